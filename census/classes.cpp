@@ -1,0 +1,44 @@
+// The motif class table: which triad codes make up each of the 13 connected classes.
+//
+// Classes are numbered by the smallest code each contains (6, 12, 14, 36, 38, 46, 74, 78,
+// 98, 102, 108, 110, 238). The ten connected-less codes (0; 2, 4, 8, 32, 64, 128 for one
+// link; 10, 68, 160 for one mutual pair) belong to no class and are never read.
+#include "census/velquor3.h"
+
+namespace velquor {
+
+namespace {
+
+struct MotifClass {
+    int codeCount;
+    int codes[6];
+};
+
+constexpr MotifClass kClasses[13] = {
+    {3, {192, 40, 6}},                      // 1: a->b, a->c
+    {6, {96, 132, 136, 34, 66, 12}},        // 2: a->b->c
+    {6, {224, 196, 168, 42, 70, 14}},       // 3: a<->b, b->c
+    {3, {72, 130, 36}},                     // 4: a->c, b->c
+    {6, {200, 194, 104, 44, 134, 38}},      // 5: a->b, a->c, b->c
+    {3, {46, 198, 232}},                    // 6: a<->b, a->c, b->c
+    {6, {164, 162, 100, 76, 138, 74}},      // 7: a<->b, c->b
+    {3, {228, 170, 78}},                    // 8: a<->b, a<->c
+    {2, {140, 98}},                         // 9: a->b->c->a
+    {6, {204, 172, 142, 102, 106, 226}},    // 10: a<->b, a->c->b
+    {3, {202, 108, 166}},                   // 11: a<->b, c->a, c->b
+    {6, {236, 230, 174, 234, 206, 110}},    // 12: a<->b, a<->c, b->c
+    {1, {238}},                             // 13: all six links
+};
+
+}  // namespace
+
+void Velquor3::classify() {
+    for (int c = 0; c < 13; ++c) {
+        int64_t sum = 0;
+        for (int x = 0; x < kClasses[c].codeCount; ++x)
+            sum += static_cast<int64_t>(codeCounts[kClasses[c].codes[x]]);
+        motifCounts[c] = sum;
+    }
+}
+
+}  // namespace velquor

@@ -1,0 +1,219 @@
+// The fast census: the code counts of the triple walk, from work that grows with the links.
+//
+// Every triple i < j < k of active nodes is counted at its first node i, so a work share
+// of first nodes is counted exactly. A triple is described by the pair types of its three
+// node pairs, taken in the slots (i, j), (i, k) and (j, k); a pair type is 0 for no link
+// and otherwise the table's pairType (1 lower -> higher, 2 higher -> lower, 3 both). The
+// triad code is the sum of one term per slot:
+//     slot (i, j): 128, 32, 160      slot (i, k): 64, 4, 68      slot (j, k): 8, 2, 10
+// for pair types 1, 2, 3. So it suffices to count the triples of each of the 64 type
+// combinations:
+//   - closed triples (three linked slots) are listed one by one, by intersecting the
+//     neighbours of i and j above j;
+//   - triples with two linked slots are the wedges at their shared node, counted from
+//     neighbour counts by type and position, less the closed triples;
+//   - triples with one linked slot are the linked pairs times the third nodes in the
+//     right position, less the triples above;
+//   - triples without a link are the rest of all triples.
+// All arithmetic is unsigned 64-bit: every count but the no-link one is far below 2^63,
+// and that one wraps (defined) only where the walk's own counter would.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "census/velquor3.h"
+
+namespace velquor {
+
+namespace {
+
+constexpr uint32_t kCodeIJ[4] = {0, 128, 32, 160};
+constexpr uint32_t kCodeIK[4] = {0, 64, 4, 68};
+constexpr uint32_t kCodeJK[4] = {0, 8, 2, 10};
+
+struct Tally {
+    uint64_t closed[4][4][4] = {};  // [t_ij][t_ik][t_jk], all three linked
+    uint64_t wedgeAtI[4][4] = {};   // [t_ij][t_ik]: j and k both linked to i
+    uint64_t wedgeAtJ[4][4] = {};   // [t_ij][t_jk]
+    uint64_t wedgeAtK[4][4] = {};   // [t_ik][t_jk]
+    uint64_t singleIJ[4] = {};      // [t_ij]: triples whose (i, j) slot is linked
+    uint64_t singleIK[4] = {};
+    uint64_t singleJK[4] = {};
+    uint64_t total = 0;             // all triples of the range
+};
+
+uint64_t pairsOf(uint64_t m) { return m < 2 ? 0 : m * (m - 1) / 2; }
+
+// Closed triples with first node i: for each upper neighbour j, the common upper
+// neighbours k > j. `mark` holds the pair types of i's upper neighbours on entry.
+void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tally) {
+    const uint32_t* entries = t.entries.data();
+    const uint64_t iBegin = t.start[i] + t.lowerCount[i], iEnd = t.start[i + 1];
+    const uint32_t words = t.bitWords;
+    for (uint64_t x = iBegin; x < iEnd; ++x) {
+        const uint32_t j = entries[x] >> 2, a = entries[x] & 3;
+        const uint64_t jBegin = t.start[j] + t.lowerCount[j], jEnd = t.start[j + 1];
+        const uint64_t restI = iEnd - x - 1, restJ = jEnd - jBegin;
+        if (restI == 0 || restJ == 0) continue;
+        uint64_t (&out)[4][4] = tally.closed[a];
+        const uint32_t firstWord = (j + 1) >> 6;
+        if (words && static_cast<uint64_t>(words - firstWord) * 4 < std::min(restJ, restI * 8)) {
+            // Dense rows: nine popcounts per 64 candidate nodes k.
+            const uint64_t* ri = t.bitRows.data() + static_cast<size_t>(i) * words * 3;
+            const uint64_t* rj = t.bitRows.data() + static_cast<size_t>(j) * words * 3;
+            for (uint32_t w = firstWord; w < words; ++w) {
+                uint64_t keep = ~uint64_t{0};
+                if (w == firstWord) keep = ~uint64_t{0} << ((j + 1) & 63);
+                const uint64_t* wi = ri + 3 * w;
+                const uint64_t* wj = rj + 3 * w;
+                for (int b = 0; b < 3; ++b) {
+                    const uint64_t mi = wi[b] & keep;
+                    if (!mi) continue;
+                    for (int c = 0; c < 3; ++c)
+                        out[b + 1][c + 1] += static_cast<uint64_t>(__builtin_popcountll(mi & wj[c]));
+                }
+            }
+        } else if (restJ <= restI * 8) {
+            // Scan j's upper neighbours against i's marks.
+            for (uint64_t y = jBegin; y < jEnd; ++y) {
+                const uint32_t k = entries[y] >> 2;
+                if (mark[k]) ++out[mark[k]][entries[y] & 3];
+            }
+        } else {
+            // j has many more neighbours: look each of i's remaining ones up in j's list.
+            const uint32_t* lo = entries + jBegin;
+            const uint32_t* hi = entries + jEnd;
+            for (uint64_t y = x + 1; y < iEnd && lo < hi; ++y) {
+                const uint32_t k = entries[y] >> 2;
+                lo = std::lower_bound(lo, hi, k << 2);
+                if (lo < hi && (*lo >> 2) == k) ++out[entries[y] & 3][*lo & 3];
+            }
+        }
+    }
+}
+
+// Counts the triples whose first node lies in compact nodes lo .. hi-1 by type combination.
+void tallyRange(const LinkTable& t, uint32_t lo, uint32_t hi, Tally& tally) {
+    const uint64_t a = static_cast<uint64_t>(t.activeCount());
+    const uint32_t* entries = t.entries.data();
+    std::vector<uint8_t> mark(a, 0);
+
+    for (uint32_t i = lo; i < hi; ++i) {
+        tally.total += pairsOf(a - 1 - i);
+        const uint64_t begin = t.start[i] + t.lowerCount[i], end = t.start[i + 1];
+        uint64_t seen[4] = {};
+        for (uint64_t x = begin; x < end; ++x) {
+            const uint32_t v = entries[x] >> 2, type = entries[x] & 3;
+            tally.singleIJ[type] += a - 1 - v;
+            tally.singleIK[type] += v - i - 1;
+            for (int s = 1; s < 4; ++s) tally.wedgeAtI[s][type] += seen[s];
+            ++seen[type];
+            mark[v] = static_cast<uint8_t>(type);
+        }
+        listClosed(t, i, mark.data(), tally);
+        for (uint64_t x = begin; x < end; ++x) mark[entries[x] >> 2] = 0;
+    }
+
+    // Wedges whose shared node c is the middle or the last node, and single links whose
+    // pair is the (j, k) slot: the first node is a lower neighbour of c, or any node below.
+    for (uint32_t c = lo + 1; c < a; ++c) {
+        const uint64_t begin = t.start[c], split = begin + t.lowerCount[c], end = t.start[c + 1];
+        uint64_t up[4] = {};
+        for (uint64_t x = split; x < end; ++x) ++up[entries[x] & 3];
+        const uint64_t below = std::min(c, hi) - lo;
+        for (int s = 1; s < 4; ++s) tally.singleJK[s] += up[s] * below;
+        uint64_t after[4] = {};  // lower neighbours of c above the current one, by type
+        for (uint64_t x = split; x > begin; --x) {
+            const uint32_t v = entries[x - 1] >> 2, type = entries[x - 1] & 3;
+            if (v >= lo && v < hi) {
+                for (int s = 1; s < 4; ++s) {
+                    tally.wedgeAtJ[type][s] += up[s];
+                    tally.wedgeAtK[type][s] += after[s];
+                }
+            }
+            ++after[type];
+        }
+    }
+}
+
+// Turns the tally of type combinations into code counts, removing from each count of
+// k linked slots the triples that have more.
+void foldTally(const Tally& t, uint64_t* codes) {
+    uint64_t exact[4][4][4] = {};
+    for (int x = 1; x < 4; ++x)
+        for (int y = 1; y < 4; ++y)
+            for (int z = 1; z < 4; ++z) exact[x][y][z] = t.closed[x][y][z];
+    for (int x = 1; x < 4; ++x)
+        for (int y = 1; y < 4; ++y) {
+            uint64_t ab = t.wedgeAtI[x][y], ac = t.wedgeAtJ[x][y], bc = t.wedgeAtK[x][y];
+            for (int z = 1; z < 4; ++z) {
+                ab -= t.closed[x][y][z];
+                ac -= t.closed[x][z][y];
+                bc -= t.closed[z][x][y];
+            }
+            exact[x][y][0] = ab;
+            exact[x][0][y] = ac;
+            exact[0][x][y] = bc;
+        }
+    for (int x = 1; x < 4; ++x) {
+        uint64_t ij = t.singleIJ[x], ik = t.singleIK[x], jk = t.singleJK[x];
+        for (int y = 0; y < 4; ++y)
+            for (int z = 0; z < 4; ++z) {
+                if (y || z) ij -= exact[x][y][z];
+                if (y || z) ik -= exact[y][x][z];
+                if (y || z) jk -= exact[y][z][x];
+            }
+        exact[x][0][0] = ij;
+        exact[0][x][0] = ik;
+        exact[0][0][x] = jk;
+    }
+    uint64_t none = t.total;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            for (int z = 0; z < 4; ++z)
+                if (x || y || z) none -= exact[x][y][z];
+    exact[0][0][0] = none;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            for (int z = 0; z < 4; ++z) codes[kCodeIJ[x] + kCodeIK[y] + kCodeJK[z]] += exact[x][y][z];
+}
+
+}  // namespace
+
+std::shared_ptr<const LinkTable> Velquor3::linkTable() const {
+    if (links) return links;
+    if (matrix && nodeCount > 0) return buildLinkTableFromMatrix(matrix, nodeCount);
+    return std::make_shared<LinkTable>();
+}
+
+void Velquor3::markActiveNodes() {
+    if (!activeNodes || nodeCount <= 0) return;
+    std::memset(activeNodes, 0, static_cast<size_t>(nodeCount));
+    for (int32_t id : linkTable()->nodeIds) activeNodes[id] = 1;
+}
+
+void Velquor3::countAll() { countRange(0, nodeCount); }
+
+void Velquor3::countShare(int share) { countRange(shareBounds[share + 1], shareBounds[share]); }
+
+void Velquor3::countRange(int32_t lo, int32_t hi) {
+    // Worker counters share one attached table; reading it through the member copies no
+    // shared pointer inside the parallel region.
+    std::shared_ptr<const LinkTable> built;
+    if (!links) built = linkTable();
+    const LinkTable& table = links ? *links : *built;
+    if (activeNodes && nodeCount > 0) {
+        std::memset(activeNodes, 0, static_cast<size_t>(nodeCount));
+        for (int32_t id : table.nodeIds) activeNodes[id] = 1;
+    }
+    std::memset(codeCounts, 0, sizeof codeCounts);
+    if (lo < hi) {
+        Tally tally;
+        tallyRange(table, static_cast<uint32_t>(table.compactIndex(lo)),
+                   static_cast<uint32_t>(table.compactIndex(hi)), tally);
+        foldTally(tally, codeCounts);
+    }
+    classify();
+}
+
+}  // namespace velquor

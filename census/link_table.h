@@ -1,0 +1,54 @@
+// Compact adjacency of a directed network: the form the fast census reads.
+//
+// Built once per count from the pairs a reader collected or from a dense matrix, and then
+// only read, so worker counters of a parallel run share one table.
+//
+// Only active nodes (a node with any link, a self-link included) are held, renumbered
+// 0 .. A-1 in the order of their original indexes. Renumbering in order keeps every triad
+// code: the codes depend only on which node of a triple is smallest, middle and largest.
+//
+// Each node's neighbours are sorted by compact index, one entry per linked pair:
+//     entry = neighbour << 2 | pairType
+// where pairType describes the pair (lower, higher) of the two nodes, the same value in
+// both nodes' lists: 1 lower -> higher only, 2 higher -> lower only, 3 both ways.
+// Self-links make a node active and are held nowhere else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velquor {
+
+struct LinkTable {
+    int32_t nodeCount = 0;              // N of the network the table was built from
+    std::vector<int32_t> nodeIds;       // original index of each compact node, increasing
+    std::vector<uint64_t> start;        // node v's entries are start[v] .. start[v + 1] - 1
+    std::vector<uint32_t> lowerCount;   // how many of v's neighbours come before v
+    std::vector<uint32_t> entries;      // neighbour << 2 | pairType
+    // Dense networks only: for each node v and each pair type t, a bit row over all nodes
+    // with bit k set when the pair (v, k) has type t; words are laid out [v][word][t - 1].
+    // Empty (bitWords 0) when the rows would cost more than they save.
+    uint32_t bitWords = 0;
+    std::vector<uint64_t> bitRows;
+
+    int32_t activeCount() const { return static_cast<int32_t>(nodeIds.size()); }
+    // The first compact node whose original index is at least `original`.
+    int32_t compactIndex(int64_t original) const;
+    // Number of linked node pairs (each mutual pair once).
+    uint64_t linkedPairs() const { return entries.size() / 2; }
+};
+
+// Largest number of active nodes a table can hold (the neighbour field has 30 bits).
+constexpr int64_t kMaxActiveNodes = (int64_t{1} << 30) - 1;
+
+// Builds the table of the links pairs[2x] -> pairs[2x + 1], x < pairCount, every node
+// number in 0 .. n-1. Throws std::bad_alloc when memory runs out; throws
+// std::length_error when more than kMaxActiveNodes nodes are active.
+std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_t pairCount);
+
+// Builds the table of a dense n x n byte matrix (non-zero at i * n + j is a link i -> j).
+std::shared_ptr<LinkTable> buildLinkTableFromMatrix(const uint8_t* matrix, int32_t n);
+
+}  // namespace velquor

@@ -1,0 +1,97 @@
+// The census object's life: construction, sizing, release, the version, and the literal
+// triple walk that every faster count is checked against.
+#include "census/velquor3.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace velquor {
+
+Velquor3::Velquor3()
+    : matrix(nullptr),
+      nodeCount(0),
+      codeCounts{},
+      motifCounts{},
+      shareBounds(nullptr),
+      activeNodes(nullptr),
+      shareCount(0),
+      matrixBorrowed(false),
+      countFailed(false) {}
+
+Velquor3::~Velquor3() {
+    release();
+    std::free(shareBounds);
+}
+
+double Velquor3::version() const { return 2.0; }
+
+bool Velquor3::allocate(int n) {
+    if (n < 0 || n > kDenseLimit) return false;
+    const size_t side = static_cast<size_t>(n);
+    // calloc hands out zeroed pages without touching them, so a large sparse network pays
+    // only for the rows its links reach.
+    uint8_t* m = static_cast<uint8_t*>(std::calloc(side * side > 0 ? side * side : 1, 1));
+    uint8_t* flags = static_cast<uint8_t*>(std::calloc(side > 0 ? side : 1, 1));
+    if (!m || !flags) {
+        std::free(m);
+        std::free(flags);
+        return false;
+    }
+    release();
+    links.reset();
+    nodeCount = n;
+    matrix = m;
+    activeNodes = flags;
+    matrixBorrowed = false;
+    return true;
+}
+
+void Velquor3::sizeWithoutMatrix(int n) {
+    release();
+    nodeCount = n;
+}
+
+void Velquor3::release() {
+    if (matrix && !matrixBorrowed) std::free(matrix);
+    matrix = nullptr;
+    std::free(activeNodes);
+    activeNodes = nullptr;
+}
+
+void Velquor3::walkAll() { walkRange(0, nodeCount); }
+
+void Velquor3::walkShare(int share) { walkRange(shareBounds[share + 1], shareBounds[share]); }
+
+// The triple walk as the census defines it: every triple i < j < k of active nodes whose
+// first node lies in lo .. hi-1, one code per triple, read straight from the matrix.
+void Velquor3::walkRange(int32_t lo, int32_t hi) {
+    const int32_t n = nodeCount;
+    const uint8_t* m = matrix;
+    std::memset(codeCounts, 0, sizeof codeCounts);
+    for (int32_t v = 0; v < n; ++v) {
+        activeNodes[v] = 0;
+        for (int32_t u = 0; u < n; ++u) {
+            if (m[static_cast<size_t>(v) * n + u] || m[static_cast<size_t>(u) * n + v]) {
+                activeNodes[v] = 1;
+                break;
+            }
+        }
+    }
+    auto link = [m, n](int32_t a, int32_t b) { return m[static_cast<size_t>(a) * n + b] != 0; };
+    for (int32_t i = lo; i < hi; ++i) {
+        if (!activeNodes[i]) continue;
+        for (int32_t j = i + 1; j < n; ++j) {
+            if (!activeNodes[j]) continue;
+            const int pair = (link(i, j) ? 128 : 0) | (link(j, i) ? 32 : 0);
+            for (int32_t k = j + 1; k < n; ++k) {
+                if (!activeNodes[k]) continue;
+                const int code = pair | (link(i, k) ? 64 : 0) | (link(j, k) ? 8 : 0) |
+                                 (link(k, i) ? 4 : 0) | (link(k, j) ? 2 : 0);
+                ++codeCounts[code];
+            }
+        }
+    }
+    classify();
+}
+
+}  // namespace velquor
