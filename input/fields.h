@@ -59,7 +59,7 @@ inline int64_t leadingNumber(std::string_view field) {
     while (p < n && field[p] >= '0' && field[p] <= '9') {
         value = value * 10 + (field[p++] - '0');
         if (value > kAboveInt32) {
-            value = kAboveInt32;
+            value = kAboveInt32 + 1;  // beyond the range with either sign
             while (p < n && field[p] >= '0' && field[p] <= '9') ++p;
         }
     }

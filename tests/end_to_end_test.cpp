@@ -1,0 +1,259 @@
+// The built program run in a scratch directory: exit status, result file, log line and
+// standard output of each kind of run, checked together.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test_networks.h"
+
+namespace velquor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Net;
+
+const char* const kDirectory = "<directory>";  // file content that makes a directory instead
+const char* const kWorked = "1\t2\n2\t3\n3\t1\n3\t4\n";
+const char* const kWorkedResult =
+    "1\t1\n2\t1\n3\t0\n4\t0\n5\t0\n6\t0\n7\t0\n8\t0\n9\t1\n10\t0\n11\t0\n12\t0\n13\t0\n";
+
+std::string resultText(const std::array<int64_t, 13>& counts) {
+    std::string text;
+    for (int c = 0; c < 13; ++c) text += std::to_string(c + 1) + "\t" + std::to_string(counts[c]) + "\n";
+    return text;
+}
+
+const std::string kZeros = resultText({});
+
+// Every file and directory below `dir`, as paths relative to it.
+std::set<std::string> listing(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(fs::relative(entry.path(), dir).string());
+    return names;
+}
+
+// The run logged exactly `message`: one line in error.log, the same line on stdout.
+void expectLogged(const testing::TempDir& dir, const testing::RunResult& run, const std::string& message) {
+    const std::string log = testing::readFile(dir.file("error.log"));
+    EXPECT_EQ(log, run.output);
+    ASSERT_EQ(log.size(), 24 + 2 + message.size() + 1) << log;
+    static const std::regex stamp("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
+    EXPECT_TRUE(std::regex_match(log.substr(0, 24), stamp)) << log;
+    EXPECT_EQ(log.substr(24), ": " + message + "\n");
+}
+
+struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // made before the run
+    std::vector<std::string> args;
+    std::string resultName;  // the result file the run writes; empty for none
+    std::string result;
+    const char* message;  // the one logged line; null for none
+    int status;
+};
+
+void runRow(const Row& row) {
+    SCOPED_TRACE(row.name);
+    testing::TempDir dir;
+    std::set<std::string> expectedFiles;
+    for (const auto& [name, content] : row.files) {
+        if (content == kDirectory)
+            fs::create_directories(dir.file(name));
+        else
+            testing::writeFile(dir.file(name), content);
+        expectedFiles.insert(name);
+    }
+    const testing::RunResult run = testing::runVelquor(dir.path(), row.args);
+    EXPECT_EQ(run.status, row.status);
+    if (!row.resultName.empty()) {
+        expectedFiles.insert(row.resultName);
+        EXPECT_EQ(testing::readFile(dir.file(row.resultName)), row.result);
+    }
+    if (row.message) {
+        expectedFiles.insert("error.log");
+        expectLogged(dir, run, row.message);
+    } else {
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_EQ(listing(dir.path()), expectedFiles);
+}
+
+TEST(EndToEnd, OutcomeTable) {
+    const std::string cycle = resultText(testing::oracleClasses(testing::netFromLinks(3, {{0, 1}, {1, 2}, {2, 0}})));
+    const char* const tooFewLinks = "Warning: not enough links detected!";
+    const char* const tooFewNodes = "Warning: not enough nodes detected!";
+    const char* const writeFailed = "Error writing result file!";
+    const char* const tooLarge = "Error: node number too large!";
+    const Row rows[] = {
+        {"no argument", {}, {}, "", "", "Not enough input arguments!", 255},
+        {"worked example", {{"net.txt", kWorked}}, {"net.txt"}, "net_MAT.txt", kWorkedResult, nullptr, 0},
+        {"old result rewritten", {{"net.txt", kWorked}, {"net_MAT.txt", std::string(500, '9')}}, {"net.txt"},
+         "net_MAT.txt", kWorkedResult, nullptr, 0},
+        {"matrix counted", {{"net.txt", "0\t1\t0\n0\t0\t1\n1\t0\t0\n"}}, {"net.txt", "-am"}, "net_MAT.txt", cycle, nullptr, 0},
+        {"matrix, no file", {}, {"net.txt", "-am"}, "", "", "Error opening file!", 255},
+        {"matrix, a directory", {{"net.txt", kDirectory}}, {"net.txt", "-am"}, "", "", "Error opening file!", 255},
+        {"matrix, two columns", {{"net.txt", "0\t1\n1\t0\n0\t0\n"}}, {"net.txt", "-am"}, "net_MAT.txt", kZeros, nullptr, 0},
+        {"matrix, empty file", {{"net.txt", ""}}, {"net.txt", "-am"}, "net_MAT.txt", kZeros, nullptr, 0},
+        {"link list read as matrix", {{"net.txt", kWorked}}, {"net.txt", "x", "-am"}, "net_MAT.txt", kZeros, nullptr, 0},
+        {"two lines", {{"net.txt", "1\t2\n2\t3\n"}}, {"net.txt"}, "net_MAT.txt", kZeros, tooFewLinks, 0},
+        {"no file", {}, {"net.txt"}, "net_MAT.txt", kZeros, tooFewLinks, 0},
+        {"a directory", {{"net.txt", kDirectory}}, {"net.txt"}, "net_MAT.txt", kZeros, tooFewLinks, 0},
+        {"nodes 0, 1, 2 only", {{"net.txt", "0\t1\n1\t2\n2\t0\n"}}, {"net.txt", "-par"}, "net_MAT.txt", kZeros, tooFewNodes, 0},
+        {"node 2147483647", {{"net.txt", "1\t2\n2\t3\n3\t2147483647\n"}}, {"net.txt"}, "", "", tooLarge, 255},
+        {"node 99999999999", {{"net.txt", "99999999999\t1\n1\t2\n2\t3\n"}}, {"net.txt"}, "", "", tooLarge, 255},
+        {"node 2147483646 is counted", {{"net.txt", "1\t2\n2\t3\n3\t1\n3\t2147483646\n"}}, {"net.txt"}, "net_MAT.txt",
+         kWorkedResult, nullptr, 0},
+        {"result path is a directory", {{"net.txt", kWorked}, {"net_MAT.txt", kDirectory}}, {"net.txt"}, "", "",
+         writeFailed, 255},
+        {"zeros not written, links warning not logged", {{"net.txt", "1\t2\n"}, {"net_MAT.txt", kDirectory}},
+         {"net.txt"}, "", "", writeFailed, 255},
+        {"zeros not written, nodes warning not logged", {{"net.txt", "0\t1\n1\t2\n2\t0\n"}, {"net_MAT.txt", kDirectory}},
+         {"net.txt"}, "", "", writeFailed, 255},
+        {"matrix zeros not written", {{"net.txt", "0\t1\n"}, {"net_MAT.txt", kDirectory}}, {"net.txt", "-am"}, "", "",
+         writeFailed, 255},
+        {"input below a missing directory", {}, {"nodir/x.txt"}, "", "", writeFailed, 255},
+        {"-am as the input path", {{"-am", kWorked}}, {"-am"}, "_MAT.txt", kWorkedResult, nullptr, 0},
+        {"-INFO as the input path", {{"-INFO", kWorked}}, {"-INFO", "-par"}, "-_MAT.txt", kWorkedResult, nullptr, 0},
+        {"flags are case-sensitive", {{"net.txt", kWorked}}, {"net.txt", "-AM"}, "net_MAT.txt", kWorkedResult, nullptr, 0},
+        {"four arguments: flags not read", {{"net.txt", kWorked}}, {"net.txt", "-am", "-par", "x"}, "net_MAT.txt",
+         kWorkedResult, nullptr, 0},
+    };
+    for (const Row& row : rows) runRow(row);
+}
+
+TEST(EndToEnd, InfoPrintsTheBannerOnly) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-info"}, {"-info", "net.txt", "-am"}}) {
+        testing::TempDir dir;
+        testing::writeFile(dir.file("net.txt"), kWorked);
+        const testing::RunResult run = testing::runVelquor(dir.path(), args);
+        EXPECT_EQ(run.status, 0);
+        const std::string head = "\n\n\tVelquor\n\t\tversion: 2.0\n";
+        ASSERT_EQ(run.output.compare(0, head.size(), head), 0) << run.output;
+        // Then two lines each starting with two tabs, and an empty line.
+        static const std::regex rest("\t\t[^\n]*\n\t\t[^\n]*\n\n");
+        EXPECT_TRUE(std::regex_match(run.output.substr(head.size()), rest)) << run.output;
+        EXPECT_EQ(listing(dir.path()), std::set<std::string>{"net.txt"});
+    }
+}
+
+// The log goes to the working directory, one appended line per run, and its stamp is
+// ctime's text of the moment of the run.
+TEST(EndToEnd, LogFile) {
+    testing::TempDir dir;
+    fs::create_directory(dir.file("sub"));
+    testing::writeFile(dir.file("sub/net.txt"), "1\t2\n");
+    const std::time_t before = std::time(nullptr);
+    const testing::RunResult first = testing::runVelquor(dir.path(), {"sub/net.txt"});
+    const testing::RunResult second = testing::runVelquor(dir.path(), {});
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(second.status, 255);
+    EXPECT_EQ(testing::readFile(dir.file("sub/net_MAT.txt")), kZeros);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"error.log", "sub", "sub/net.txt", "sub/net_MAT.txt"}));
+    const std::string log = testing::readFile(dir.file("error.log"));
+    EXPECT_EQ(log, first.output + second.output);
+    ASSERT_EQ(first.output.size(), 24u + 2 + 35 + 1) << first.output;
+    EXPECT_EQ(first.output.substr(24), ": Warning: not enough links detected!\n");
+    EXPECT_EQ(second.output.substr(24), ": Not enough input arguments!\n");
+    for (const std::string& line : {first.output, second.output}) {
+        bool matched = false;
+        for (std::time_t t = before; t <= after && !matched; ++t) matched = line.compare(0, 24, std::ctime(&t), 24) == 0;
+        EXPECT_TRUE(matched) << line;
+    }
+
+    // A log that cannot be opened: the line is still printed.
+    testing::TempDir blocked;
+    fs::create_directory(blocked.file("error.log"));
+    const testing::RunResult run = testing::runVelquor(blocked.path(), {"net.txt", "-am"});
+    EXPECT_EQ(run.status, 255);
+    ASSERT_EQ(run.output.size(), 24u + 2 + 19 + 1) << run.output;
+    EXPECT_EQ(run.output.substr(24), ": Error opening file!\n");
+}
+
+// A network given as a link list and as a matrix gives the same result file.
+TEST(EndToEnd, LinkListAndMatrixAgree) {
+    std::mt19937_64 rng(77);
+    testing::TempDir dir;
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {testing::testData("florida-bay-wet.txt"), testing::testData("florida-bay-wet.matrix.txt")}};
+    for (int round = 0; round < 6; ++round) {
+        const Net net = testing::randomNet(rng, 8 + 9 * round, 0.1 + 0.15 * round, 0.2);
+        const std::string list = dir.file("list" + std::to_string(round) + ".txt");
+        const std::string matrix = dir.file("matrix" + std::to_string(round) + ".txt");
+        testing::writeFile(list, testing::linkListText(net));
+        testing::writeFile(matrix, testing::matrixText(net));
+        pairs.emplace_back(list, matrix);
+    }
+    for (const auto& [list, matrix] : pairs) {
+        const fs::path listCopy = dir.file("a.txt"), matrixCopy = dir.file("b.txt");
+        fs::copy_file(list, listCopy, fs::copy_options::overwrite_existing);
+        fs::copy_file(matrix, matrixCopy, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(testing::runVelquor(dir.path(), {"a.txt"}).status, 0) << list;
+        ASSERT_EQ(testing::runVelquor(dir.path(), {"b.txt", "-am"}).status, 0) << matrix;
+        const std::string fromList = testing::readFile(dir.file("a_MAT.txt"));
+        EXPECT_NE(fromList, kZeros) << list;
+        EXPECT_EQ(fromList, testing::readFile(dir.file("b_MAT.txt"))) << list;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("error.log")));
+}
+
+// A parallel run writes the same bytes as a sequential one, for any thread count.
+TEST(EndToEnd, ParallelEqualsSequential) {
+    testing::TempDir dir;
+    struct Input {
+        std::string name;
+        bool matrix;
+    };
+    std::vector<Input> inputs = {{"worked.txt", false}, {"ecoli.txt", false}, {"celegans.txt", false},
+                                 {"florida.txt", true}, {"wide.txt", false}};
+    testing::writeFile(dir.file("worked.txt"), kWorked);
+    fs::copy_file(testing::testData("ecoli-transcription.txt"), dir.file("ecoli.txt"));
+    fs::copy_file(testing::testData("celegans-neural.txt"), dir.file("celegans.txt"));
+    fs::copy_file(testing::testData("florida-bay-wet.matrix.txt"), dir.file("florida.txt"));
+
+    // Node numbers up to three million: too wide for a dense matrix, counted from links.
+    // Its counts are those of the same links renumbered 0..n-1 in order.
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<int> id(0, 3000000);
+    std::set<int> ids = {3000000};
+    while (ids.size() < 150) ids.insert(id(rng));
+    const std::vector<int> sorted(ids.begin(), ids.end());
+    Net compact = testing::randomNet(rng, static_cast<int>(sorted.size()), 0.05);
+    compact.at(compact.n - 1, 0) = 1;
+    std::string wide;
+    for (int i = 0; i < compact.n; ++i)
+        for (int j = 0; j < compact.n; ++j)
+            if (compact.at(i, j)) wide += std::to_string(sorted[i]) + "\t" + std::to_string(sorted[j]) + "\n";
+    testing::writeFile(dir.file("wide.txt"), wide);
+
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        std::vector<std::string> args = {input.name};
+        if (input.matrix) args.push_back("-am");
+        ASSERT_EQ(testing::runVelquor(dir.path(), args).status, 0);
+        const std::string result = dir.file(input.name.substr(0, input.name.size() - 4) + "_MAT.txt");
+        const std::string sequential = testing::readFile(result);
+        ASSERT_NE(sequential, kZeros);
+        if (input.name == "wide.txt") {
+            EXPECT_EQ(sequential, resultText(testing::oracleClasses(compact)));
+        }
+        args.push_back("-par");
+        for (const char* env : {"OMP_NUM_THREADS=1", "OMP_NUM_THREADS=3", "OMP_NUM_THREADS=8"}) {
+            fs::remove(result);
+            const testing::RunResult run = testing::runVelquor(dir.path(), args, env);
+            EXPECT_EQ(run.status, 0) << env;
+            EXPECT_EQ(run.output, "") << env;
+            EXPECT_EQ(testing::readFile(result), sequential) << env;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.file("error.log")));
+}
+
+}  // namespace
+}  // namespace velquor

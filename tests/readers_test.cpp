@@ -1,0 +1,301 @@
+// The link-list and matrix readers: what network a file holds, and why a file is refused.
+//
+// A filled counter is checked three ways: its matrix bytes against the network the test
+// meant to write, its fast count against the literal walk of that network (all 512 code
+// counts, so the active nodes count too), and a second read held by links alone (dense
+// limit just below N) against the same codes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "census/velquor3.h"
+#include "input/readers.h"
+#include "test_networks.h"
+
+namespace velquor {
+namespace {
+
+using testing::Net;
+using Links = std::vector<std::pair<int, int>>;
+using Codes = std::array<uint64_t, 512>;
+
+enum class Format { List, Matrix };
+
+ReadOutcome readAs(Velquor3& counter, Format format, const std::string& path, int32_t denseLimit = kDenseLimit) {
+    return format == Format::List ? readLinkList(counter, path, denseLimit) : readMatrix(counter, path, denseLimit);
+}
+
+Codes codesOf(const Velquor3& counter) {
+    Codes codes{};
+    std::copy(counter.codeCounts, counter.codeCounts + 512, codes.begin());
+    return codes;
+}
+
+Codes walkedCodes(const Net& net) {
+    Velquor3 reference;
+    testing::fillCounter(reference, net);
+    reference.walkAll();
+    return codesOf(reference);
+}
+
+// Reads `path` as `format` and checks that it holds exactly `net`.
+void expectNetwork(Format format, const std::string& path, const Net& net, const std::string& label) {
+    SCOPED_TRACE(label);
+    const Codes expected = walkedCodes(net);
+    {
+        auto counter = std::make_unique<Velquor3>();
+        ASSERT_EQ(readAs(*counter, format, path), ReadOutcome::Filled);
+        ASSERT_EQ(counter->nodeCount, net.n);
+        ASSERT_NE(counter->matrix, nullptr);
+        std::vector<uint8_t> bytes(counter->matrix, counter->matrix + net.bytes.size());
+        EXPECT_EQ(bytes, net.bytes);
+        EXPECT_EQ(format == Format::List, counter->links != nullptr);  // the list reader attaches its table
+        counter->countAll();
+        EXPECT_EQ(codesOf(*counter), expected);
+    }
+    {
+        // One node too many for a dense matrix: the links alone hold the network.
+        auto counter = std::make_unique<Velquor3>();
+        ASSERT_EQ(readAs(*counter, format, path, net.n - 1), ReadOutcome::Filled);
+        EXPECT_EQ(counter->nodeCount, net.n);
+        EXPECT_EQ(counter->matrix, nullptr);
+        ASSERT_NE(counter->links, nullptr);
+        counter->countAll();
+        EXPECT_EQ(codesOf(*counter), expected) << "without a dense matrix";
+    }
+}
+
+struct NetCase {
+    const char* name;
+    std::string text;
+    int n;
+    Links links;
+};
+
+TEST(LinkListReader, NetworksItReads) {
+    const Links worked = {{1, 2}, {2, 3}, {3, 1}, {3, 4}};
+    const NetCase cases[] = {
+        {"LF", "1\t2\n2\t3\n3\t1\n3\t4\n", 5, worked},
+        {"CR LF", "1\t2\r\n2\t3\r\n3\t1\r\n3\t4\r\n", 5, worked},
+        {"no final LF", "1\t2\n2\t3\n3\t1\n3\t4", 5, worked},
+        {"blank and one-field lines", "\n1\t2\n7\n\n2\t3\n9\t\n3\t1\n3\t4\n", 5, worked},
+        {"CR before LF is no empty field", "1\t2\r\n9\t\r\n2\t3\r\n3\t1\r\n3\t4\r\n", 5, worked},
+        {"a space separates nothing", "1 2\n1\t2\n2 9\n2\t3\n3\t1\n3\t4\n", 5, worked},
+        {"extra fields ignored", "1\t2\t8\n2\t3\t9\t9\n3\t1\t\t\n3\t4\tx\n", 5, worked},
+        {"numbers read as atoi reads them", "+1\t2.9\n  2\t3abc\n3\t1e9\n3\t4\n", 5, worked},
+        {"header is a self-link of node 0", "source\ttarget\n1\t2\n2\t3\n3\t4\n", 5, {{0, 0}, {1, 2}, {2, 3}, {3, 4}}},
+        {"empty first field is node 0", "\t5\n1\t2\n2\t3\n", 6, {{0, 5}, {1, 2}, {2, 3}}},
+        {"empty second field is node 0", "4\t\t9\n1\t2\n2\t3\n", 5, {{4, 0}, {1, 2}, {2, 3}}},
+        {"repeated and reverse links", "1\t2\n1\t2\n2\t1\n2\t3\n", 4, {{1, 2}, {2, 1}, {2, 3}}},
+        {"self-links only make nodes active", "4\t4\n6\t6\n1\t2\n2\t3\n", 7, {{4, 4}, {6, 6}, {1, 2}, {2, 3}}},
+        {"negative link left out, its other end sets N", "-1\t6\n1\t2\n2\t3\n3\t-2\n", 7, {{1, 2}, {2, 3}}},
+        {"hugely negative link left out", "-99999999999\t4\n1\t2\n2\t3\n", 5, {{1, 2}, {2, 3}}},
+        {"a blank third line counts as a line", "1\t2\n2\t3\n\n", 4, {{1, 2}, {2, 3}}},
+        {"three links and one to a fourth node", "0\t1\n1\t2\n2\t0\n2\t3\n", 4, {{0, 1}, {1, 2}, {2, 0}, {2, 3}}},
+    };
+    testing::TempDir dir;
+    for (const NetCase& c : cases) {
+        const std::string path = dir.file("net.txt");
+        testing::writeFile(path, c.text);
+        expectNetwork(Format::List, path, testing::netFromLinks(c.n, c.links), c.name);
+    }
+}
+
+struct OutcomeCase {
+    const char* name;
+    std::string text;
+    ReadOutcome outcome;
+};
+
+void expectOutcomes(Format format, const std::vector<OutcomeCase>& cases) {
+    testing::TempDir dir;
+    for (const OutcomeCase& c : cases) {
+        const std::string path = dir.file("net.txt");
+        testing::writeFile(path, c.text);
+        auto counter = std::make_unique<Velquor3>();
+        EXPECT_EQ(readAs(*counter, format, path), c.outcome) << c.name;
+        // A refused file leaves the counter as it was.
+        EXPECT_EQ(counter->nodeCount, 0) << c.name;
+        EXPECT_EQ(counter->matrix, nullptr) << c.name;
+        EXPECT_EQ(counter->links, nullptr) << c.name;
+    }
+}
+
+TEST(LinkListReader, FilesItRefuses) {
+    expectOutcomes(Format::List, {
+        {"empty file", "", ReadOutcome::TooFewLinks},
+        {"two lines", "1\t2\n2\t3\n", ReadOutcome::TooFewLinks},
+        {"two lines, CR LF", "1\t2\r\n2\t3\r\n", ReadOutcome::TooFewLinks},
+        {"two lines, no final LF", "1\t2\n2\t3", ReadOutcome::TooFewLinks},
+        {"three blank lines", "\n\n\n", ReadOutcome::TooFewNodes},
+        {"three links among 0, 1, 2", "0\t1\n1\t2\n2\t0\n", ReadOutcome::TooFewNodes},
+        {"node 3 only behind spaces", "0\t1\n1\t2\n2 3\n", ReadOutcome::TooFewNodes},
+        {"header and two links", "source\ttarget\n0\t1\n1\t2\n", ReadOutcome::TooFewNodes},
+        {"largest 32-bit number", "0\t1\n1\t2\n2\t2147483647\n", ReadOutcome::NodeNumberTooLarge},
+        {"beyond 32 bits", "99999999999\t1\n1\t2\n2\t3\n", ReadOutcome::NodeNumberTooLarge},
+        {"beyond 32 bits on a link left out", "-1\t99999999999\n1\t2\n2\t3\n", ReadOutcome::NodeNumberTooLarge},
+        {"beyond 64 bits", "1\t2\n2\t3\n3\t123456789012345678901234567890\n", ReadOutcome::NodeNumberTooLarge},
+    });
+    testing::TempDir dir;
+    Velquor3 counter;
+    EXPECT_EQ(readLinkList(counter, dir.file("missing.txt")), ReadOutcome::TooFewLinks);
+    EXPECT_EQ(readLinkList(counter, dir.path()), ReadOutcome::TooFewLinks);
+}
+
+// The largest node number that is allowed: N = 2^31 - 1, held by links, counted by them.
+TEST(LinkListReader, LargestAllowedNodeNumber) {
+    testing::TempDir dir;
+    const std::string path = dir.file("net.txt");
+    testing::writeFile(path, "1\t2\n2\t3\n3\t1\n3\t2147483646\n");
+    auto counter = std::make_unique<Velquor3>();
+    ASSERT_EQ(readLinkList(*counter, path), ReadOutcome::Filled);
+    EXPECT_EQ(counter->nodeCount, 2147483647);
+    EXPECT_EQ(counter->matrix, nullptr);
+    counter->countAll();
+    // Renumbering in order keeps every code: node 2147483646 plays node 4.
+    EXPECT_EQ(codesOf(*counter), walkedCodes(testing::netFromLinks(5, {{1, 2}, {2, 3}, {3, 1}, {3, 4}})));
+}
+
+TEST(MatrixReader, NetworksItReads) {
+    const Links cycle = {{0, 1}, {1, 2}, {2, 0}};
+    const NetCase cases[] = {
+        {"3 x 3", "0\t1\t0\n0\t0\t1\n1\t0\t0\n", 3, cycle},
+        {"CR LF", "0\t1\t0\r\n0\t0\t1\r\n1\t0\t0\r\n", 3, cycle},
+        {"no final LF", "0\t1\t0\n0\t0\t1\n1\t0\t0", 3, cycle},
+        {"trailing tabs add no column", "0\t1\t0\t\n0\t0\t1\t\n1\t0\t0\t\n", 3, cycle},
+        {"trailing tab before CR LF", "0\t1\t0\t\r\n0\t0\t1\t\r\n1\t0\t0\t\r\n", 3, cycle},
+        {"fields and lines beyond N ignored", "0\t1\t0\n0\t0\t1\t1\t1\n1\t0\t0\n1\t1\t1\n1\t1\t1\n", 3, cycle},
+        {"leading tab is an empty first column", "\t1\t1\n1\t\t1\n1\t1\n", 3,
+         {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}}},
+        {"short and blank rows", "0\t1\t0\t0\n1\n\n0\t0\t1\n", 4, {{0, 1}, {1, 0}, {3, 2}}},
+        {"missing rows", "0\t1\t0\t0\t0\n0\t0\t1\n", 5, {{0, 1}, {1, 2}}},
+        {"diagonal entries are self-links", "1\t1\t0\t0\n0\t0\t0\t0\n0\t0\t0\t1\n0\t0\t0\t0\n", 4,
+         {{0, 0}, {0, 1}, {2, 3}}},
+        // Entries whose atoi is 1 or more are links; all others are not.
+        {"entry values", "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n1\t2\t1.5\t1e5\t0\t0.9\t-1\t\tx\t 3\n", 10,
+         {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 9}}},
+        {"more entry values", "0\t+1\t00\t10\n-5\t0.0\t7\t \n0\t0\t0\t0\n1x\t.5\t0\t0\n", 4,
+         {{0, 1}, {0, 3}, {1, 2}, {3, 0}}},
+    };
+    testing::TempDir dir;
+    for (const NetCase& c : cases) {
+        const std::string path = dir.file("net.txt");
+        testing::writeFile(path, c.text);
+        expectNetwork(Format::Matrix, path, testing::netFromLinks(c.n, c.links), c.name);
+    }
+}
+
+TEST(MatrixReader, FilesItRefuses) {
+    expectOutcomes(Format::Matrix, {
+        {"empty file", "", ReadOutcome::TooFewColumns},
+        {"two columns", "0\t1\n1\t0\n0\t0\n", ReadOutcome::TooFewColumns},
+        {"two columns and a trailing tab", "0\t1\t\n1\t0\t1\n1\t1\t1\n", ReadOutcome::TooFewColumns},
+        {"trailing tab before CR LF", "0\t1\t\r\n1\t0\t1\r\n1\t1\t1\r\n", ReadOutcome::TooFewColumns},
+        {"blank first line", "\n0\t1\t1\n1\t0\t1\n", ReadOutcome::TooFewColumns},
+        {"spaces do not separate", "0 1 1\n1 0 1\n1 1 0\n", ReadOutcome::TooFewColumns},
+    });
+    testing::TempDir dir;
+    Velquor3 counter;
+    EXPECT_EQ(readMatrix(counter, dir.file("missing.txt")), ReadOutcome::CannotOpen);
+    EXPECT_EQ(readMatrix(counter, dir.path()), ReadOutcome::CannotOpen);
+    EXPECT_EQ(counter.nodeCount, 0);
+}
+
+// A random network written as a link list and as a matrix reads back as itself both ways.
+TEST(Readers, RandomNetworksBothFormats) {
+    std::mt19937_64 rng(4242);
+    testing::TempDir dir;
+    for (int round = 0; round < 40; ++round) {
+        Net net = testing::randomNet(rng, 4 + round % 37, 0.05 + (round % 5) * 0.15, 0.1);
+        // At least three lines, and a link on the last node (the list's N is its largest
+        // node number + 1).
+        net.at(0, 1) = net.at(1, 2) = net.at(net.n - 1, net.n - 1) = 1;
+        const std::string list = dir.file("list.txt"), matrix = dir.file("matrix.txt");
+        testing::writeFile(list, testing::linkListText(net));
+        testing::writeFile(matrix, testing::matrixText(net));
+        expectNetwork(Format::List, list, net, "list, round " + std::to_string(round));
+        expectNetwork(Format::Matrix, matrix, net, "matrix, round " + std::to_string(round));
+    }
+}
+
+// Lines longer than one read block, and a CR LF split across two blocks.
+TEST(Readers, LinesBeyondTheReadBlock) {
+    constexpr size_t kBlock = size_t{4} << 20;  // the reader's block size
+    testing::TempDir dir;
+    const std::string path = dir.file("net.txt");
+    const Links worked = {{1, 2}, {2, 3}, {3, 1}, {3, 4}};
+
+    // The first line holds its target behind 5 MiB of spaces; the last line, with no LF,
+    // has 5 MiB of trailing junk.
+    testing::writeFile(path, "1\t" + std::string(5 << 20, ' ') + "2\n2\t3\n3\t1\n3\t4\t" + std::string(5 << 20, 'x'));
+    expectNetwork(Format::List, path, testing::netFromLinks(5, worked), "long lines");
+
+    // "9\t" CR LF with the CR as the block's last byte: still one field, so no link to 0
+    // and no node 9.
+    std::string text(kBlock - 4, '#');
+    text += "\n9\t\r\n1\t2\n2\t3\n3\t1\n3\t4\n";
+    ASSERT_EQ(text[kBlock - 1], '\r');
+    testing::writeFile(path, text);
+    expectNetwork(Format::List, path, testing::netFromLinks(5, worked), "CR LF across blocks");
+
+    // A matrix whose first line outgrows the block: its fourth field is 5 MiB of zeros.
+    testing::writeFile(path, "0\t1\t0\t" + std::string(5 << 20, '0') + "\n0\t0\t1\t1\n1\t0\t0\t0\n");
+    expectNetwork(Format::Matrix, path, testing::netFromLinks(4, {{0, 1}, {1, 2}, {1, 3}, {2, 0}}), "long matrix row");
+}
+
+// The test's own reading of the clean data files (whole numbers, tabs, LF).
+Net parseLinkFile(const std::string& path) {
+    std::ifstream in(path);
+    Links links;
+    int s, t, largest = 0;
+    while (in >> s >> t) {
+        links.emplace_back(s, t);
+        largest = std::max({largest, s, t});
+    }
+    return testing::netFromLinks(largest + 1, links);
+}
+
+Net parseMatrixFile(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::vector<int>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        rows.emplace_back();
+        for (int value; fields >> value;) rows.back().push_back(value);
+    }
+    Net net = testing::netFromLinks(static_cast<int>(rows.size()), {});
+    for (int r = 0; r < net.n; ++r)
+        for (int c = 0; c < net.n; ++c) net.at(r, c) = rows[r].at(c) != 0;
+    return net;
+}
+
+TEST(Readers, RealNetworks) {
+    const std::pair<const char*, Format> files[] = {
+        {"ecoli-transcription.txt", Format::List},
+        {"florida-bay-wet.txt", Format::List},
+        {"florida-bay-wet.matrix.txt", Format::Matrix},
+        {"celegans-neural.txt", Format::List},
+    };
+    for (auto [name, format] : files) {
+        const std::string path = testing::testData(name);
+        const Net net = format == Format::List ? parseLinkFile(path) : parseMatrixFile(path);
+        ASSERT_GT(net.n, 100) << name;
+        expectNetwork(format, path, net, name);
+        Velquor3 counter;
+        ASSERT_EQ(readAs(counter, format, path), ReadOutcome::Filled);
+        counter.countAll();
+        EXPECT_EQ(testing::classesOf(counter), testing::oracleClasses(net)) << name;
+    }
+    EXPECT_EQ(parseLinkFile(testing::testData("florida-bay-wet.txt")).bytes,
+              parseMatrixFile(testing::testData("florida-bay-wet.matrix.txt")).bytes);
+}
+
+}  // namespace
+}  // namespace velquor
