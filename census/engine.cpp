@@ -73,6 +73,14 @@ void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tall
                         out[b + 1][c + 1] += static_cast<uint64_t>(__builtin_popcountll(mi & wj[c]));
                 }
             }
+        } else if (restJ > restI && !t.hubOf.empty() && t.hubOf[j] >= 0) {
+            // j is a hub: look each of i's remaining neighbours up in j's row.
+            const uint64_t* row = t.hubRows.data() + static_cast<size_t>(t.hubOf[j]) * t.hubWords;
+            for (uint64_t y = x + 1; y < iEnd; ++y) {
+                const uint32_t k = entries[y] >> 2;
+                const uint32_t type = static_cast<uint32_t>(row[k >> 5] >> ((k & 31) * 2)) & 3;
+                if (type) ++out[entries[y] & 3][type];
+            }
         } else if (restJ <= restI * 8) {
             // Scan j's upper neighbours against i's marks.
             for (uint64_t y = jBegin; y < jEnd; ++y) {

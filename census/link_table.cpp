@@ -14,41 +14,57 @@ int32_t LinkTable::compactIndex(int64_t original) const {
 
 namespace {
 
-// Maps original node numbers to compact ones. Dense numbering uses one array over 0..n-1;
-// sparse numbering (n far above the number of links) sorts the ids in use instead, so
-// memory follows the links and not the largest node number.
-class CompactIds {
-public:
-    CompactIds(int32_t n, const int32_t* pairs, size_t pairCount, std::vector<int32_t>& ids)
-        : dense_(static_cast<uint64_t>(n) <= 4 * static_cast<uint64_t>(pairCount) + 4096) {
-        if (dense_) {
-            map_.assign(static_cast<size_t>(n), 0);
-            for (size_t x = 0; x < 2 * pairCount; ++x) map_[pairs[x]] = 1;
-            int32_t next = 0;
-            for (int32_t v = 0; v < n; ++v)
-                if (map_[v]) ids.push_back(v);
-            for (int32_t v = 0; v < n; ++v) map_[v] = map_[v] ? next++ : -1;
-        } else {
-            ids.assign(pairs, pairs + 2 * pairCount);
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            ids.shrink_to_fit();
+// Renumbers the node numbers in `pairs` (each in 0 .. n-1) to compact ones in place and
+// fills `ids` with the original number of each compact node. Dense numbering uses one
+// array over 0 .. n-1; sparse numbering (n far above the number of links) sorts the ids
+// in use and finds each through a bucket table on its high bits, so memory follows the
+// links and not the largest node number.
+void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids) {
+    if (static_cast<uint64_t>(n) <= 2 * static_cast<uint64_t>(pairs.size()) + 4096) {
+        std::vector<int32_t> map(static_cast<size_t>(n), 0);
+        for (int32_t v : pairs) map[v] = 1;
+        int32_t next = 0;
+        for (int32_t v = 0; v < n; ++v) {
+            if (!map[v]) continue;
+            ids.push_back(v);
+            map[v] = next++;
         }
-        if (static_cast<int64_t>(ids.size()) > kMaxActiveNodes)
-            throw std::length_error("too many active nodes");
-        ids_ = &ids;
+        for (int32_t& v : pairs) v = map[v];
+        return;
     }
-    uint32_t operator()(int32_t original) const {
-        if (dense_) return static_cast<uint32_t>(map_[original]);
-        return static_cast<uint32_t>(std::lower_bound(ids_->begin(), ids_->end(), original) -
-                                     ids_->begin());
+    ids = pairs;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ids.shrink_to_fit();
+    int shift = 0;
+    while ((static_cast<int64_t>(n) >> shift) > (int64_t{1} << 20)) ++shift;
+    const size_t buckets = (static_cast<size_t>(n) >> shift) + 2;
+    std::vector<uint32_t> first(buckets, 0);
+    size_t x = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        while (x < ids.size() && (static_cast<size_t>(ids[x]) >> shift) < b) ++x;
+        first[b] = static_cast<uint32_t>(x);
     }
+    for (int32_t& v : pairs) {
+        const size_t b = static_cast<size_t>(v) >> shift;
+        v = static_cast<int32_t>(std::lower_bound(ids.begin() + first[b], ids.begin() + first[b + 1], v) - ids.begin());
+    }
+}
 
-private:
-    bool dense_;
-    std::vector<int32_t> map_;
-    const std::vector<int32_t>* ids_ = nullptr;
-};
+// Sorts keys by least-significant-digit radix passes of 11 bits over the bits in use.
+void radixSort(std::vector<uint64_t>& keys, uint64_t largest) {
+    constexpr int kBits = 11;
+    constexpr size_t kDigits = size_t{1} << kBits;
+    std::vector<uint64_t> other(keys.size());
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
+        std::vector<size_t> count(kDigits + 1, 0);
+        for (uint64_t k : keys) ++count[((k >> shift) & (kDigits - 1)) + 1];
+        if (count[((keys[0] >> shift) & (kDigits - 1)) + 1] == keys.size()) continue;  // one digit only
+        for (size_t d = 0; d < kDigits; ++d) count[d + 1] += count[d];
+        for (uint64_t k : keys) other[count[(k >> shift) & (kDigits - 1)]++] = k;
+        keys.swap(other);
+    }
+}
 
 // Bit rows pay off when a node's neighbours fill a good part of a row: on average at least
 // one linked node in 64. They are kept within 256 MiB.
@@ -68,62 +84,103 @@ void addBitRows(LinkTable& table) {
     }
 }
 
+// Hub rows cost a quarter byte a node each; they are kept within four bytes a link, and
+// given only to nodes with more than 64 higher neighbours.
+void addHubRows(LinkTable& table) {
+    const uint64_t a = table.nodeIds.size();
+    if (a == 0 || table.bitWords != 0) return;
+    const uint64_t words = (a + 31) / 32;
+    const uint64_t budget = std::max<uint64_t>(1, 4 * table.entries.size() / 2 / (words * 8));
+    std::vector<std::pair<uint64_t, uint32_t>> upper;
+    for (uint32_t v = 0; v < a; ++v) {
+        const uint64_t count = table.start[v + 1] - table.start[v] - table.lowerCount[v];
+        if (count > 64) upper.emplace_back(count, v);
+    }
+    if (upper.empty()) return;
+    const size_t hubs = static_cast<size_t>(std::min<uint64_t>(budget, upper.size()));
+    std::partial_sort(upper.begin(), upper.begin() + static_cast<ptrdiff_t>(hubs), upper.end(),
+                      [](const auto& x, const auto& y) { return x.first > y.first; });
+    table.hubOf.assign(a, -1);
+    table.hubWords = static_cast<uint32_t>(words);
+    table.hubRows.assign(hubs * words, 0);
+    for (size_t h = 0; h < hubs; ++h) {
+        const uint32_t v = upper[h].second;
+        table.hubOf[v] = static_cast<int32_t>(h);
+        uint64_t* row = table.hubRows.data() + h * words;
+        for (uint64_t e = table.start[v]; e < table.start[v + 1]; ++e) {
+            const uint32_t k = table.entries[e] >> 2;
+            row[k >> 5] |= static_cast<uint64_t>(table.entries[e] & 3) << ((k & 31) * 2);
+        }
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_t pairCount) {
+    return buildLinkTable(n, std::vector<int32_t>(pairs, pairs + 2 * pairCount));
+}
+
+std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs) {
     auto table = std::make_shared<LinkTable>();
     table->nodeCount = n;
-    const CompactIds compact(n, pairs, pairCount, table->nodeIds);
-    const size_t a = table->nodeIds.size();
+    renumber(n, pairs, table->nodeIds);
+    const uint64_t a = table->nodeIds.size();
+    if (static_cast<int64_t>(a) > kMaxActiveNodes) throw std::length_error("too many active nodes");
 
-    // Count each node's entries, one per link end; self-links have none.
+    // One key per link between two nodes, lower << (bits + 2) | higher << 2 | type, sorted
+    // so that repeated and reverse links fall together. The pair list is given back as
+    // soon as the keys are made.
+    int bits = 1;
+    while ((uint64_t{1} << bits) < a) ++bits;
+    const uint64_t highMask = (uint64_t{1} << bits) - 1;
+    std::vector<uint64_t> keys;
+    {
+        std::vector<int32_t> consumed(std::move(pairs));
+        size_t linked = 0;
+        for (size_t x = 0; x < consumed.size(); x += 2)
+            if (consumed[x] != consumed[x + 1]) ++linked;
+        keys.reserve(linked);
+        for (size_t x = 0; x < consumed.size(); x += 2) {
+            const uint64_t s = static_cast<uint32_t>(consumed[x]), t = static_cast<uint32_t>(consumed[x + 1]);
+            if (s == t) continue;
+            const uint64_t lo = s < t ? s : t, hi = s < t ? t : s;
+            keys.push_back(lo << (bits + 2) | hi << 2 | (s < t ? 1 : 2));
+        }
+    }
+    if (!keys.empty()) radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3);
+    size_t unique = 0;
+    for (size_t x = 0; x < keys.size(); ++x) {
+        if (unique > 0 && keys[unique - 1] >> 2 == keys[x] >> 2)
+            keys[unique - 1] |= keys[x] & 3;
+        else
+            keys[unique++] = keys[x];
+    }
+    keys.resize(unique);
+
+    // Each node's list is its lower neighbours, then its higher ones. Walking the keys in
+    // order appends both kinds in increasing neighbour order, so no list needs sorting.
     std::vector<uint64_t>& start = table->start;
+    std::vector<uint32_t>& lower = table->lowerCount;
     start.assign(a + 1, 0);
-    for (size_t x = 0; x < pairCount; ++x) {
-        const int32_t s = pairs[2 * x], t = pairs[2 * x + 1];
-        if (s == t) continue;
-        ++start[compact(s) + 1];
-        ++start[compact(t) + 1];
+    lower.assign(a, 0);
+    for (uint64_t key : keys) {
+        const uint64_t lo = key >> (bits + 2), hi = (key >> 2) & highMask;
+        ++start[lo + 1];
+        ++start[hi + 1];
+        ++lower[hi];
     }
     for (size_t v = 0; v < a; ++v) start[v + 1] += start[v];
-
-    // Place the entries, then sort each node's list and fold repeated and reverse links
-    // into one entry per pair.
-    std::vector<uint32_t>& entries = table->entries;
-    entries.resize(start[a]);
-    {
-        std::vector<uint64_t> fill(start.begin(), start.end() - 1);
-        for (size_t x = 0; x < pairCount; ++x) {
-            const int32_t s = pairs[2 * x], t = pairs[2 * x + 1];
-            if (s == t) continue;
-            const uint32_t cs = compact(s), ct = compact(t);
-            const uint32_t type = cs < ct ? 1u : 2u;
-            entries[fill[cs]++] = ct << 2 | type;
-            entries[fill[ct]++] = cs << 2 | type;
-        }
+    table->entries.resize(start[a]);
+    uint32_t* entries = table->entries.data();
+    std::vector<uint32_t> lowerFill(a, 0), upperFill(lower);
+    for (uint64_t key : keys) {
+        const uint64_t lo = key >> (bits + 2), hi = (key >> 2) & highMask;
+        const uint32_t type = static_cast<uint32_t>(key & 3);
+        entries[start[hi] + lowerFill[hi]++] = static_cast<uint32_t>(lo << 2) | type;
+        entries[start[lo] + upperFill[lo]++] = static_cast<uint32_t>(hi << 2) | type;
     }
-    table->lowerCount.assign(a, 0);
-    uint64_t out = 0;
-    for (size_t v = 0; v < a; ++v) {
-        const uint64_t begin = start[v], end = start[v + 1];
-        start[v] = out;
-        std::sort(entries.begin() + begin, entries.begin() + end);
-        uint32_t lower = 0;
-        for (uint64_t e = begin; e < end; ++e) {
-            const uint32_t entry = entries[e];
-            if (out > start[v] && (entries[out - 1] >> 2) == (entry >> 2)) {
-                entries[out - 1] |= entry & 3u;
-                continue;
-            }
-            entries[out++] = entry;
-            if ((entry >> 2) < v) ++lower;
-        }
-        table->lowerCount[v] = lower;
-    }
-    start[a] = out;
-    entries.resize(out);
-    entries.shrink_to_fit();
     addBitRows(*table);
+    addHubRows(*table);
     return table;
 }
 
@@ -150,7 +207,7 @@ std::shared_ptr<LinkTable> buildLinkTableFromMatrix(const uint8_t* matrix, int32
             ++j;
         }
     }
-    return buildLinkTable(n, pairs.data(), pairs.size() / 2);
+    return buildLinkTable(n, std::move(pairs));
 }
 
 }  // namespace velquor

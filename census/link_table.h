@@ -32,6 +32,13 @@ struct LinkTable {
     // Empty (bitWords 0) when the rows would cost more than they save.
     uint32_t bitWords = 0;
     std::vector<uint64_t> bitRows;
+    // Sparse networks with hubs: for the nodes with the most higher neighbours, a row of
+    // two bits per node holding the pair type to every node, so that a closed triple
+    // through a hub is found by one lookup instead of a search in the hub's long list.
+    // hubOf[v] is v's row number, or -1; rows are hubWords words long.
+    std::vector<int32_t> hubOf;
+    uint32_t hubWords = 0;
+    std::vector<uint64_t> hubRows;
 
     int32_t activeCount() const { return static_cast<int32_t>(nodeIds.size()); }
     // The first compact node whose original index is at least `original`.
@@ -47,6 +54,8 @@ constexpr int64_t kMaxActiveNodes = (int64_t{1} << 30) - 1;
 // number in 0 .. n-1. Throws std::bad_alloc when memory runs out; throws
 // std::length_error when more than kMaxActiveNodes nodes are active.
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_t pairCount);
+// The same from a pair list that the build may use up as working storage.
+std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs);
 
 // Builds the table of a dense n x n byte matrix (non-zero at i * n + j is a link i -> j).
 std::shared_ptr<LinkTable> buildLinkTableFromMatrix(const uint8_t* matrix, int32_t n);
