@@ -24,17 +24,22 @@ bool firstTwoFields(std::string_view line, std::string_view& source, std::string
     return fields.next(source) && fields.next(target);
 }
 
-ReadOutcome fill(Velquor3& counter, const std::vector<int32_t>& pairs, int32_t n, int32_t denseLimit) {
-    const size_t count = pairs.size() / 2;
-    std::shared_ptr<LinkTable> table = buildLinkTable(n, pairs.data(), count);
+// Fills the matrix (within the dense limit), then builds the link table from the pairs,
+// which the build uses up.
+ReadOutcome fill(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n, int32_t denseLimit) {
     if (n <= denseLimit && counter.allocate(n)) {
         const size_t side = static_cast<size_t>(n);
-        for (size_t x = 0; x < count; ++x)
-            counter.matrix[static_cast<size_t>(pairs[2 * x]) * side + pairs[2 * x + 1]] = 1;
+        for (size_t x = 0; x < pairs.size(); x += 2)
+            counter.matrix[static_cast<size_t>(pairs[x]) * side + pairs[x + 1]] = 1;
     } else {
         counter.sizeWithoutMatrix(n);
     }
-    counter.links = std::move(table);
+    try {
+        counter.links = buildLinkTable(n, std::move(pairs));
+    } catch (...) {
+        counter.release();
+        throw;
+    }
     return ReadOutcome::Filled;
 }
 

@@ -73,7 +73,7 @@ ReadOutcome readMatrix(Velquor3& counter, const std::string& path, int32_t dense
         }
         if (!dense) {
             counter.sizeWithoutMatrix(side);
-            counter.links = buildLinkTable(side, pairs.data(), pairs.size() / 2);
+            counter.links = buildLinkTable(side, std::move(pairs));
         }
         return ReadOutcome::Filled;
     } catch (const std::bad_alloc&) {

@@ -77,7 +77,7 @@ TEST(Fields, CursorStaysInsideItsView) {
 TEST(Fields, LeadingNumberReadsAsAtoi) {
     const char* const cases[] = {
         "12abc", "", " 7", "+7", "-3", "7.9", "\t5", "\n\v\f\r 8", "abc", "+", "-", "+-1", "--1", "- 1",
-        "0x1A", "1e5", "007", "-0", "  -12 ", "\xff" "5", "5\xff", "2147483647", "-2147483648", "2147483646",
+        "0x1A", "1e5", "007", "-0", "  -12 ", ("\xff" "5"), "5\xff", "2147483647", "-2147483648", "2147483646",
     };
     for (const char* text : cases) EXPECT_EQ(leadingNumber(text), std::atoi(text)) << '"' << text << '"';
     // The number ends where the view ends, even with digits behind it.
