@@ -6,6 +6,8 @@
 // holds no link, and a link with a negative node number has no node to attach to and is
 // left out. The largest node number gives N; nodes that no link names exist and have no
 // links.
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -43,6 +45,78 @@ ReadOutcome fill(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n, int3
     return ReadOutcome::Filled;
 }
 
+// The second pass: the links of the first `lines` lines, into `pairs`.
+class LinkParser {
+public:
+    LinkParser(uint64_t lines, std::vector<int32_t>& pairs) : lines_(lines), pairs_(pairs) {}
+
+    // Parses a run of whole lines; false once the counted lines are used up or a node
+    // number is too large.
+    bool take(const char* p, const char* end) {
+        while (p < end) {
+            if (read_++ == lines_) return false;  // the file grew: keep what the first pass counted
+            // Fast path: digits TAB digits, then the line end or a further field.
+            const char* q = p;
+            uint64_t s = 0, t = 0;
+            const char* digits = q;
+            while (q < end && q - digits < 10 && static_cast<unsigned char>(*q - '0') < 10) s = s * 10 + static_cast<uint64_t>(*q++ - '0');
+            if (q > digits && q < end && *q == '\t') {
+                digits = ++q;
+                while (q < end && q - digits < 10 && static_cast<unsigned char>(*q - '0') < 10) t = t * 10 + static_cast<uint64_t>(*q++ - '0');
+                if (q > digits && s < INT32_MAX && t < INT32_MAX) {
+                    if (q == end || *q == '\t' || *q == '\n' || (*q == '\r' && q + 1 < end && q[1] == '\n')) {
+                        store(static_cast<int64_t>(s), static_cast<int64_t>(t));
+                        p = next(q, end);
+                        continue;
+                    }
+                }
+            }
+            // Any other line: cut it into fields as the splitter does.
+            const char* lf = lineEnd(p, end);
+            const char* stop = lf < end && lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+            std::string_view a, b;
+            if (firstTwoFields(std::string_view(p, static_cast<size_t>(stop - p)), a, b)) {
+                if (!store(leadingNumber(a), leadingNumber(b))) return false;
+            }
+            p = next(lf, end);
+        }
+        return true;
+    }
+
+    bool tooLarge() const { return tooLarge_; }
+    int64_t largest() const { return largest_; }
+
+private:
+    static const char* lineEnd(const char* p, const char* end) {
+        const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        return lf ? static_cast<const char*>(lf) : end;
+    }
+    // The start of the line after the one that `p` lies in.
+    static const char* next(const char* p, const char* end) {
+        const char* lf = p < end && *p == '\n' ? p : lineEnd(p, end);
+        return lf < end ? lf + 1 : end;
+    }
+
+    // Records one link; a node number of INT32_MAX or more ends the reading.
+    bool store(int64_t s, int64_t t) {
+        largest_ = std::max(largest_, std::max(s, t));
+        if (largest_ >= INT32_MAX) {
+            tooLarge_ = true;
+            return false;
+        }
+        if (s < 0 || t < 0) return true;  // no node to attach the link to
+        pairs_.push_back(static_cast<int32_t>(s));
+        pairs_.push_back(static_cast<int32_t>(t));
+        return true;
+    }
+
+    uint64_t lines_;
+    uint64_t read_ = 0;
+    int64_t largest_ = 0;
+    bool tooLarge_ = false;
+    std::vector<int32_t>& pairs_;
+};
+
 }  // namespace
 
 ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t denseLimit) {
@@ -55,29 +129,14 @@ ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t den
     try {
         std::vector<int32_t> pairs;
         pairs.reserve(2 * lines);
-        int64_t largest = 0;
-        uint64_t read = 0;
-        bool tooLarge = false;
+        LinkParser parser(lines, pairs);
         TextFile file;
-        const bool ok = !file.open(path) || file.forEachLine([&](std::string_view line) {
-            if (read++ == lines) return false;  // the file grew: keep what the first pass counted
-            std::string_view a, b;
-            if (!firstTwoFields(line, a, b)) return true;
-            const int64_t s = leadingNumber(a), t = leadingNumber(b);
-            largest = std::max(largest, std::max(s, t));
-            if (largest >= INT32_MAX) {
-                tooLarge = true;
-                return false;
-            }
-            if (s < 0 || t < 0) return true;
-            pairs.push_back(static_cast<int32_t>(s));
-            pairs.push_back(static_cast<int32_t>(t));
-            return true;
-        });
+        const bool ok = !file.open(path) ||
+                        file.forEachChunk([&](const char* begin, const char* end) { return parser.take(begin, end); });
         if (!ok) return ReadOutcome::ReadFailed;
-        if (tooLarge) return ReadOutcome::NodeNumberTooLarge;
-        if (largest < 3) return ReadOutcome::TooFewNodes;
-        return fill(counter, pairs, static_cast<int32_t>(largest + 1), denseLimit);
+        if (parser.tooLarge()) return ReadOutcome::NodeNumberTooLarge;
+        if (parser.largest() < 3) return ReadOutcome::TooFewNodes;
+        return fill(counter, pairs, static_cast<int32_t>(parser.largest() + 1), denseLimit);
     } catch (const std::bad_alloc&) {
         return ReadOutcome::NoMemory;
     } catch (const std::length_error&) {

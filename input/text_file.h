@@ -31,6 +31,12 @@ public:
     template <class Take>
     bool forEachLine(Take&& take);
 
+    // Calls `take(begin, end)` with successive runs of whole lines: every run but the last
+    // ends with a line feed, and the last one is the file's last line when that has none.
+    // Stops when `take` returns false. False on a read error.
+    template <class Take>
+    bool forEachChunk(Take&& take);
+
 private:
     // Reads more bytes behind the `kept` bytes at the buffer's front; 0 at the end.
     size_t refill(size_t kept);
@@ -41,31 +47,38 @@ private:
 };
 
 template <class Take>
-bool TextFile::forEachLine(Take&& take) {
+bool TextFile::forEachChunk(Take&& take) {
     size_t kept = 0;
     for (;;) {
         const size_t got = refill(kept);
         if (failed_) return false;
         const size_t filled = kept + got;
         if (got == 0) {
-            if (filled > 0) take(std::string_view(buffer_.data(), filled));
+            if (filled > 0) take(buffer_.data(), buffer_.data() + filled);
             return true;
         }
-        const char* data = buffer_.data();
-        size_t begin = 0;
-        for (;;) {
-            const void* lf = std::memchr(data + begin, '\n', filled - begin);
-            if (!lf) break;
-            const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - data);
-            size_t stop = end;
-            if (stop > begin && data[stop - 1] == '\r') --stop;
-            if (!take(std::string_view(data + begin, stop - begin))) return true;
-            begin = end + 1;
-        }
-        kept = filled - begin;
-        if (kept > 0 && begin > 0) std::memmove(buffer_.data(), data + begin, kept);
+        // The run ends after the last line feed of the buffer; the rest waits for more bytes.
+        size_t end = filled;
+        while (end > 0 && buffer_[end - 1] != '\n') --end;
+        if (end > 0 && !take(buffer_.data(), buffer_.data() + end)) return true;
+        kept = filled - end;
+        if (kept > 0 && end > 0) std::memmove(buffer_.data(), buffer_.data() + end, kept);
         if (kept == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a very long line
     }
+}
+
+template <class Take>
+bool TextFile::forEachLine(Take&& take) {
+    return forEachChunk([&](const char* begin, const char* end) {
+        while (begin < end) {
+            const char* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+            const char* stop = lf ? lf : end;
+            const char* lineEnd = lf && stop > begin && stop[-1] == '\r' ? stop - 1 : stop;
+            if (!take(std::string_view(begin, static_cast<size_t>(lineEnd - begin)))) return false;
+            begin = lf ? lf + 1 : end;
+        }
+        return true;
+    });
 }
 
 }  // namespace velquor
