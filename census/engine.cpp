@@ -57,7 +57,7 @@ void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tall
         if (restI == 0 || restJ == 0) continue;
         uint64_t (&out)[4][4] = tally.closed[a];
         const uint32_t firstWord = (j + 1) >> 6;
-        if (words && static_cast<uint64_t>(words - firstWord) * 4 < std::min(restJ, restI * 8)) {
+        if (words && static_cast<uint64_t>(words - firstWord) * 4 < std::min(restJ, restI * 32)) {
             // Dense rows: nine popcounts per 64 candidate nodes k.
             const uint64_t* ri = t.bitRows.data() + static_cast<size_t>(i) * words * 3;
             const uint64_t* rj = t.bitRows.data() + static_cast<size_t>(j) * words * 3;
@@ -81,7 +81,7 @@ void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tall
                 const uint32_t type = static_cast<uint32_t>(row[k >> 5] >> ((k & 31) * 2)) & 3;
                 if (type) ++out[entries[y] & 3][type];
             }
-        } else if (restJ <= restI * 8) {
+        } else if (restJ <= restI * 32) {
             // Scan j's upper neighbours against i's marks.
             for (uint64_t y = jBegin; y < jEnd; ++y) {
                 const uint32_t k = entries[y] >> 2;

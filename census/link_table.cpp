@@ -14,6 +14,23 @@ int32_t LinkTable::compactIndex(int64_t original) const {
 
 namespace {
 
+// Sorts keys by least-significant-digit radix passes of 11 bits over the bits in use.
+template <class Key>
+void radixSort(std::vector<Key>& keys, uint64_t largest) {
+    constexpr int kBits = 11;
+    constexpr size_t kDigits = size_t{1} << kBits;
+    if (keys.empty()) return;
+    std::vector<Key> other(keys.size());
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
+        std::vector<size_t> count(kDigits + 1, 0);
+        for (Key k : keys) ++count[((static_cast<uint64_t>(k) >> shift) & (kDigits - 1)) + 1];
+        if (count[((static_cast<uint64_t>(keys[0]) >> shift) & (kDigits - 1)) + 1] == keys.size()) continue;
+        for (size_t d = 0; d < kDigits; ++d) count[d + 1] += count[d];
+        for (Key k : keys) other[count[(static_cast<uint64_t>(k) >> shift) & (kDigits - 1)]++] = k;
+        keys.swap(other);
+    }
+}
+
 // Renumbers the node numbers in `pairs` (each in 0 .. n-1) to compact ones in place and
 // fills `ids` with the original number of each compact node. Dense numbering uses one
 // array over 0 .. n-1; sparse numbering (n far above the number of links) sorts the ids
@@ -33,7 +50,7 @@ void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids)
         return;
     }
     ids = pairs;
-    std::sort(ids.begin(), ids.end());
+    radixSort(ids, static_cast<uint64_t>(n));
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     ids.shrink_to_fit();
     int shift = 0;
@@ -48,21 +65,6 @@ void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids)
     for (int32_t& v : pairs) {
         const size_t b = static_cast<size_t>(v) >> shift;
         v = static_cast<int32_t>(std::lower_bound(ids.begin() + first[b], ids.begin() + first[b + 1], v) - ids.begin());
-    }
-}
-
-// Sorts keys by least-significant-digit radix passes of 11 bits over the bits in use.
-void radixSort(std::vector<uint64_t>& keys, uint64_t largest) {
-    constexpr int kBits = 11;
-    constexpr size_t kDigits = size_t{1} << kBits;
-    std::vector<uint64_t> other(keys.size());
-    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
-        std::vector<size_t> count(kDigits + 1, 0);
-        for (uint64_t k : keys) ++count[((k >> shift) & (kDigits - 1)) + 1];
-        if (count[((keys[0] >> shift) & (kDigits - 1)) + 1] == keys.size()) continue;  // one digit only
-        for (size_t d = 0; d < kDigits; ++d) count[d + 1] += count[d];
-        for (uint64_t k : keys) other[count[(k >> shift) & (kDigits - 1)]++] = k;
-        keys.swap(other);
     }
 }
 
@@ -147,7 +149,7 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pair
             keys.push_back(lo << (bits + 2) | hi << 2 | (s < t ? 1 : 2));
         }
     }
-    if (!keys.empty()) radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3);
+    radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3);
     size_t unique = 0;
     for (size_t x = 0; x < keys.size(); ++x) {
         if (unique > 0 && keys[unique - 1] >> 2 == keys[x] >> 2)
@@ -157,28 +159,47 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pair
     }
     keys.resize(unique);
 
-    // Each node's list is its lower neighbours, then its higher ones. Walking the keys in
-    // order appends both kinds in increasing neighbour order, so no list needs sorting.
+    // Each node's list is its lower neighbours, then its higher ones. Keys in (lower,
+    // higher) order append every node's higher neighbours in order; the same keys turned
+    // to (higher, lower) and sorted again append the lower ones, so both fills write
+    // sequentially and no list needs sorting.
     std::vector<uint64_t>& start = table->start;
     std::vector<uint32_t>& lower = table->lowerCount;
     start.assign(a + 1, 0);
     lower.assign(a, 0);
     for (uint64_t key : keys) {
-        const uint64_t lo = key >> (bits + 2), hi = (key >> 2) & highMask;
-        ++start[lo + 1];
-        ++start[hi + 1];
-        ++lower[hi];
+        ++start[(key >> (bits + 2)) + 1];
+        ++start[((key >> 2) & highMask) + 1];
+        ++lower[(key >> 2) & highMask];
     }
     for (size_t v = 0; v < a; ++v) start[v + 1] += start[v];
     table->entries.resize(start[a]);
     uint32_t* entries = table->entries.data();
-    std::vector<uint32_t> lowerFill(a, 0), upperFill(lower);
-    for (uint64_t key : keys) {
-        const uint64_t lo = key >> (bits + 2), hi = (key >> 2) & highMask;
-        const uint32_t type = static_cast<uint32_t>(key & 3);
-        entries[start[hi] + lowerFill[hi]++] = static_cast<uint32_t>(lo << 2) | type;
-        entries[start[lo] + upperFill[lo]++] = static_cast<uint32_t>(hi << 2) | type;
+    {
+        uint64_t node = 0, at = 0;
+        for (uint64_t& key : keys) {
+            const uint64_t lo = key >> (bits + 2), hi = (key >> 2) & highMask, type = key & 3;
+            if (lo != node || at == 0) {
+                node = lo;
+                at = start[lo] + lower[lo];
+            }
+            entries[at++] = static_cast<uint32_t>(hi << 2 | type);
+            key = hi << (bits + 2) | lo << 2 | type;
+        }
     }
+    radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3);
+    {
+        uint64_t node = 0, at = 0;
+        for (uint64_t key : keys) {
+            const uint64_t hi = key >> (bits + 2), lo = (key >> 2) & highMask, type = key & 3;
+            if (hi != node || at == 0) {
+                node = hi;
+                at = start[hi];
+            }
+            entries[at++] = static_cast<uint32_t>(lo << 2 | type);
+        }
+    }
+    std::vector<uint64_t>().swap(keys);
     addBitRows(*table);
     addHubRows(*table);
     return table;
