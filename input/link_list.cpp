@@ -119,7 +119,7 @@ private:
 
 }  // namespace
 
-ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t denseLimit) {
+ReadOutcome readLinkPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount) {
     uint64_t lines = 0;
     {
         TextFile file;
@@ -127,7 +127,7 @@ ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t den
     }
     if (lines < 3) return ReadOutcome::TooFewLinks;
     try {
-        std::vector<int32_t> pairs;
+        pairs.clear();
         pairs.reserve(2 * lines);
         LinkParser parser(lines, pairs);
         TextFile file;
@@ -136,7 +136,20 @@ ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t den
         if (!ok) return ReadOutcome::ReadFailed;
         if (parser.tooLarge()) return ReadOutcome::NodeNumberTooLarge;
         if (parser.largest() < 3) return ReadOutcome::TooFewNodes;
-        return fill(counter, pairs, static_cast<int32_t>(parser.largest() + 1), denseLimit);
+        nodeCount = static_cast<int32_t>(parser.largest() + 1);
+        return ReadOutcome::Filled;
+    } catch (const std::bad_alloc&) {
+        return ReadOutcome::NoMemory;
+    }
+}
+
+ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t denseLimit) {
+    std::vector<int32_t> pairs;
+    int32_t n = 0;
+    const ReadOutcome read = readLinkPairs(path, pairs, n);
+    if (read != ReadOutcome::Filled) return read;
+    try {
+        return fill(counter, pairs, n, denseLimit);
     } catch (const std::bad_alloc&) {
         return ReadOutcome::NoMemory;
     } catch (const std::length_error&) {

@@ -12,7 +12,9 @@
 // count never has to scan the matrix.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "census/velquor3.h"
 
@@ -31,6 +33,10 @@ enum class ReadOutcome {
 };
 
 ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t denseLimit = kDenseLimit);
+// The two passes of the link-list reader alone: the file's links as source, target pairs
+// (links with a negative node number left out) and N, the largest node number plus 1.
+// Answers Filled when they are ready, otherwise why the run cannot count.
+ReadOutcome readLinkPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount);
 ReadOutcome readMatrix(Velquor3& counter, const std::string& path, int32_t denseLimit = kDenseLimit);
 
 }  // namespace velquor
