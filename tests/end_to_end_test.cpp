@@ -2,10 +2,10 @@
 // standard output of each kind of run, checked together.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,13 +38,28 @@ std::set<std::string> listing(const std::string& dir) {
     return names;
 }
 
+// Whether `text` has the shape of `pattern`: A an upper-case letter, a a lower-case one,
+// 9 a digit, _ a blank or a digit, any other character itself.
+bool matchesShape(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (size_t x = 0; x < text.size(); ++x) {
+        const unsigned char c = static_cast<unsigned char>(text[x]);
+        const bool ok = pattern[x] == 'A'   ? std::isupper(c) != 0
+                        : pattern[x] == 'a' ? std::islower(c) != 0
+                        : pattern[x] == '9' ? std::isdigit(c) != 0
+                        : pattern[x] == '_' ? (c == ' ' || std::isdigit(c) != 0)
+                                            : text[x] == pattern[x];
+        if (!ok) return false;
+    }
+    return true;
+}
+
 // The run logged exactly `message`: one line in error.log, the same line on stdout.
 void expectLogged(const testing::TempDir& dir, const testing::RunResult& run, const std::string& message) {
     const std::string log = testing::readFile(dir.file("error.log"));
     EXPECT_EQ(log, run.output);
     ASSERT_EQ(log.size(), 24 + 2 + message.size() + 1) << log;
-    static const std::regex stamp("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
-    EXPECT_TRUE(std::regex_match(log.substr(0, 24), stamp)) << log;
+    EXPECT_TRUE(matchesShape(log.substr(0, 24), "Aaa Aaa _9 99:99:99 9999")) << log;
     EXPECT_EQ(log.substr(24), ": " + message + "\n");
 }
 
@@ -136,8 +151,12 @@ TEST(EndToEnd, InfoPrintsTheBannerOnly) {
         const std::string head = "\n\n\tVelquor\n\t\tversion: 2.0\n";
         ASSERT_EQ(run.output.compare(0, head.size(), head), 0) << run.output;
         // Then two lines each starting with two tabs, and an empty line.
-        static const std::regex rest("\t\t[^\n]*\n\t\t[^\n]*\n\n");
-        EXPECT_TRUE(std::regex_match(run.output.substr(head.size()), rest)) << run.output;
+        const std::string rest = run.output.substr(head.size());
+        const size_t first = rest.find('\n'), second = rest.find('\n', first + 1);
+        ASSERT_NE(second, std::string::npos) << run.output;
+        EXPECT_EQ(rest.compare(0, 2, "\t\t"), 0) << run.output;
+        EXPECT_EQ(rest.compare(first + 1, 2, "\t\t"), 0) << run.output;
+        EXPECT_EQ(rest.substr(second + 1), "\n") << run.output;
         EXPECT_EQ(listing(dir.path()), std::set<std::string>{"net.txt"});
     }
 }
