@@ -1,7 +1,7 @@
 // The benchmark of one link-list file (see file_bench.h).
 //
-// Order of the phases: read (the real reader, the comparison reader and wc -l taking
-// turns), one untimed check that the parallel census agrees with the sequential one,
+// Order of the phases: read (the real reader, its two parsing passes alone, the
+// comparison reader and wc -l taking turns), one untimed check that the parallel census agrees with the sequential one,
 // the timed counts (sequential and parallel taking turns, each checked), the result file,
 // and last the literal walk: first a short walk over the lowest first nodes to measure
 // its speed and to compare its codes with the engine's on the same triples, then whole
@@ -79,16 +79,27 @@ std::string motifDifferences(const int64_t* expected, const int64_t* got) {
 bool sameTable(const LinkTable& a, const LinkTable& b) {
     return a.nodeCount == b.nodeCount && a.nodeIds == b.nodeIds && a.start == b.start &&
            a.lowerCount == b.lowerCount && a.entries == b.entries && a.bitWords == b.bitWords &&
-           a.bitRows == b.bitRows;
+           a.bitRows == b.bitRows && a.hubOf == b.hubOf && a.hubWords == b.hubWords && a.hubRows == b.hubRows;
 }
 
 void readPhase(FileFigures& f, const BenchOptions& options, std::unique_ptr<Velquor3>& counter) {
     BaselineRead base;
+    std::vector<int32_t> pairs;
+    int32_t pairsN = 0;
     int runs = options.minRuns;
     for (int r = 0; r < runs; ++r) {
-        // Rotate the order of the three readers from run to run.
-        for (int turn = 0; turn < 3; ++turn) {
-            const int which = (turn + r) % 3;
+        // Rotate the order of the four readers from run to run.
+        for (int turn = 0; turn < 4; ++turn) {
+            const int which = (turn + r) % 4;
+            if (which == 3) {
+                ReadOutcome outcome = ReadOutcome::Filled;
+                f.pairsOnly.add(timeOnce([&] { outcome = readLinkPairs(f.path, pairs, pairsN); }));
+                if (outcome != ReadOutcome::Filled) {
+                    fail(f, std::string("readLinkPairs answered ") + outcomeName(outcome));
+                    return;
+                }
+                continue;
+            }
             if (which == 0) {
                 auto fresh = std::make_unique<Velquor3>();
                 ReadOutcome outcome = ReadOutcome::Filled;
@@ -113,6 +124,11 @@ void readPhase(FileFigures& f, const BenchOptions& options, std::unique_ptr<Velq
         if (r == 0) runs = runsFor(std::max(f.read.max(), f.baseline.max()), options.minRuns);
     }
     f.lines = base.lines;
+    if (pairsN != base.nodeCount || pairs != base.pairs) {
+        fail(f, "readLinkPairs and the comparison reader give different pair lists");
+        return;
+    }
+    pairs = std::vector<int32_t>();
 
     // Both readers must see the same links: the table built from the comparison reader's
     // pairs must equal the one the real reader attached. Timing the build shows how much
@@ -374,17 +390,18 @@ void printTables(const std::vector<FileFigures>& files, std::FILE* out) {
     }
 
     std::fprintf(out,
-                 "\n### Reading throughput (MB/s, 1 MB = 10^6 bytes; median [min-max], the three readers taking "
+                 "\n### Reading throughput (MB/s, 1 MB = 10^6 bytes; median [min-max], the four readers taking "
                  "turns)\n\n"
-                 "| network | MB | readLinkList | comparison reader | fast/comparison | wc -l | table build of the "
-                 "read (ms) |\n"
-                 "| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+                 "| network | MB | readLinkList | readLinkPairs | comparison reader | readLinkList/comparison "
+                 "| readLinkPairs/comparison | wc -l | table build of the read (ms) |\n"
+                 "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
     for (const FileFigures& f : files) {
         if (!f.failure.empty() || f.read.empty()) continue;
-        std::fprintf(out, "| %s | %s | %s | %s | %s | %s | %s |\n", f.name.c_str(),
+        std::fprintf(out, "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", f.name.c_str(),
                      number(static_cast<double>(f.bytes) / 1e6).c_str(), plain(throughput(f.read, f.bytes)).c_str(),
-                     plain(throughput(f.baseline, f.bytes)).c_str(),
-                     plain(pairedRatios(f.baseline, f.read)).c_str(), plain(throughput(f.wc, f.bytes)).c_str(),
+                     plain(throughput(f.pairsOnly, f.bytes)).c_str(), plain(throughput(f.baseline, f.bytes)).c_str(),
+                     plain(pairedRatios(f.baseline, f.read)).c_str(),
+                     plain(pairedRatios(f.baseline, f.pairsOnly)).c_str(), plain(throughput(f.wc, f.bytes)).c_str(),
                      millis(f.tableBuild).c_str());
     }
 

@@ -30,7 +30,7 @@ struct FileFigures {
     bool dense = false;          // the reader gave the counter a dense matrix
     int threads = 0;             // processors of the parallel census
 
-    Samples read, baseline, wc, tableBuild;  // reading phase, side by side
+    Samples read, pairsOnly, baseline, wc, tableBuild;  // reading phase, side by side
     Samples count, parallel;                 // counting phase, side by side
     Samples write;                           // writing the result file
     std::vector<Samples> shares;             // countShare of each share of the parallel plan, one by one
