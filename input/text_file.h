@@ -8,11 +8,31 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velquor {
+
+// A byte buffer that reads fill: unlike a vector it is not zeroed first.
+class ByteBuffer {
+public:
+    char* data() { return bytes_.get(); }
+    size_t size() const { return size_; }
+    char& operator[](size_t x) { return bytes_[x]; }
+    // Grows or shrinks to n bytes, keeping the first ones.
+    void resize(size_t n) {
+        std::unique_ptr<char[]> bigger(new char[n]);
+        if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), n < size_ ? n : size_);
+        bytes_ = std::move(bigger);
+        size_ = n;
+    }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0;
+};
 
 class TextFile {
 public:
@@ -42,7 +62,7 @@ private:
     size_t refill(size_t kept);
 
     std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    ByteBuffer buffer_;
     bool failed_ = false;
 };
 
