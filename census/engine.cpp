@@ -44,6 +44,27 @@ struct Tally {
 
 uint64_t pairsOf(uint64_t m) { return m < 2 ? 0 : m * (m - 1) / 2; }
 
+// Closed triples through the pair (i, j) from dense bit rows: for every 64 candidate nodes
+// k > j, nine popcounts give the counts by the types of (i, k) and (j, k). Built for the
+// processor's popcount instruction where it has one, with a portable fallback.
+__attribute__((target_clones("popcnt", "default"))) void closedByBitRows(const uint64_t* ri, const uint64_t* rj,
+                                                                          uint32_t j, uint32_t words,
+                                                                          uint64_t (&out)[4][4]) {
+    const uint32_t firstWord = (j + 1) >> 6;
+    uint64_t counts[3][3] = {};
+    for (uint32_t w = firstWord; w < words; ++w) {
+        const uint64_t keep = w == firstWord ? ~uint64_t{0} << ((j + 1) & 63) : ~uint64_t{0};
+        const uint64_t* wi = ri + 3 * w;
+        const uint64_t* wj = rj + 3 * w;
+        for (int b = 0; b < 3; ++b) {
+            const uint64_t mi = wi[b] & keep;
+            for (int c = 0; c < 3; ++c) counts[b][c] += static_cast<uint64_t>(__builtin_popcountll(mi & wj[c]));
+        }
+    }
+    for (int b = 0; b < 3; ++b)
+        for (int c = 0; c < 3; ++c) out[b + 1][c + 1] += counts[b][c];
+}
+
 // Closed triples with first node i: for each upper neighbour j, the common upper
 // neighbours k > j. `mark` holds the pair types of i's upper neighbours on entry.
 void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tally) {
@@ -58,21 +79,8 @@ void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tall
         uint64_t (&out)[4][4] = tally.closed[a];
         const uint32_t firstWord = (j + 1) >> 6;
         if (words && static_cast<uint64_t>(words - firstWord) * 4 < std::min(restJ, restI * 32)) {
-            // Dense rows: nine popcounts per 64 candidate nodes k.
-            const uint64_t* ri = t.bitRows.data() + static_cast<size_t>(i) * words * 3;
-            const uint64_t* rj = t.bitRows.data() + static_cast<size_t>(j) * words * 3;
-            for (uint32_t w = firstWord; w < words; ++w) {
-                uint64_t keep = ~uint64_t{0};
-                if (w == firstWord) keep = ~uint64_t{0} << ((j + 1) & 63);
-                const uint64_t* wi = ri + 3 * w;
-                const uint64_t* wj = rj + 3 * w;
-                for (int b = 0; b < 3; ++b) {
-                    const uint64_t mi = wi[b] & keep;
-                    if (!mi) continue;
-                    for (int c = 0; c < 3; ++c)
-                        out[b + 1][c + 1] += static_cast<uint64_t>(__builtin_popcountll(mi & wj[c]));
-                }
-            }
+            closedByBitRows(t.bitRows.data() + static_cast<size_t>(i) * words * 3,
+                            t.bitRows.data() + static_cast<size_t>(j) * words * 3, j, words, out);
         } else if (restJ > restI && !t.hubOf.empty() && t.hubOf[j] >= 0) {
             // j is a hub: look each of i's remaining neighbours up in j's row.
             const uint64_t* row = t.hubRows.data() + static_cast<size_t>(t.hubOf[j]) * t.hubWords;
