@@ -48,39 +48,58 @@ ReadOutcome fill(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n, int3
 // The second pass: the links of the first `lines` lines, into `pairs`.
 class LinkParser {
 public:
-    LinkParser(uint64_t lines, std::vector<int32_t>& pairs) : lines_(lines), pairs_(pairs) {}
+    // Room for one pair a line is made up front; finish() trims it to the pairs stored.
+    LinkParser(uint64_t lines, std::vector<int32_t>& pairs) : lines_(lines), pairs_(pairs) {
+        pairs_.resize(2 * lines);
+        out_ = pairs_.data();
+    }
+    void finish() { pairs_.resize(static_cast<size_t>(out_ - pairs_.data())); }
 
     // Parses a run of whole lines; false once the counted lines are used up or a node
     // number is too large.
     bool take(const char* p, const char* end) {
+        // The hot loop keeps its state in locals: stores through `out` could otherwise
+        // alias the members and force them to memory on every line.
+        int32_t* out = out_;
+        uint64_t read = read_;
+        uint32_t fastLargest = 0;
+        bool more = true;
         while (p < end) {
-            if (read_++ == lines_) return false;  // the file grew: keep what the first pass counted
-            // Fast path: digits TAB digits, then the line end or a further field.
+            if (read++ == lines_) {  // the file grew: keep what the first pass counted
+                more = false;
+                break;
+            }
+            // Fast path: up to nine digits, TAB, up to nine digits, then the line end or a
+            // further field. Such numbers are always node numbers.
             const char* q = p;
-            uint64_t s = 0, t = 0;
-            const char* digits = q;
-            while (q < end && q - digits < 10 && static_cast<unsigned char>(*q - '0') < 10) s = s * 10 + static_cast<uint64_t>(*q++ - '0');
-            if (q > digits && q < end && *q == '\t') {
-                digits = ++q;
-                while (q < end && q - digits < 10 && static_cast<unsigned char>(*q - '0') < 10) t = t * 10 + static_cast<uint64_t>(*q++ - '0');
-                if (q > digits && s < INT32_MAX && t < INT32_MAX) {
-                    if (q == end || *q == '\t' || *q == '\n' || (*q == '\r' && q + 1 < end && q[1] == '\n')) {
-                        store(static_cast<int64_t>(s), static_cast<int64_t>(t));
-                        p = next(q, end);
-                        continue;
-                    }
-                }
+            uint32_t s = 0, t = 0;
+            if (digitsUpToNine(q, end, s) && q < end && *q == '\t' && digitsUpToNine(++q, end, t) &&
+                (q == end || *q == '\n' || *q == '\t' || (*q == '\r' && q + 1 < end && q[1] == '\n'))) {
+                out[0] = static_cast<int32_t>(s);
+                out[1] = static_cast<int32_t>(t);
+                out += 2;
+                fastLargest = std::max(fastLargest, std::max(s, t));
+                p = q < end && *q == '\n' ? q + 1 : next(q, end);
+                continue;
             }
             // Any other line: cut it into fields as the splitter does.
             const char* lf = lineEnd(p, end);
             const char* stop = lf < end && lf > p && lf[-1] == '\r' ? lf - 1 : lf;
             std::string_view a, b;
-            if (firstTwoFields(std::string_view(p, static_cast<size_t>(stop - p)), a, b)) {
-                if (!store(leadingNumber(a), leadingNumber(b))) return false;
+            out_ = out;
+            const bool stored = !firstTwoFields(std::string_view(p, static_cast<size_t>(stop - p)), a, b) ||
+                                store(leadingNumber(a), leadingNumber(b));
+            out = out_;
+            if (!stored) {
+                more = false;
+                break;
             }
             p = next(lf, end);
         }
-        return true;
+        out_ = out;
+        read_ = read;
+        largest_ = std::max(largest_, static_cast<int64_t>(fastLargest));
+        return more;
     }
 
     bool tooLarge() const { return tooLarge_; }
@@ -90,6 +109,14 @@ private:
     static const char* lineEnd(const char* p, const char* end) {
         const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
         return lf ? static_cast<const char*>(lf) : end;
+    }
+    // Reads a run of one to nine decimal digits at q into `value`, moving q past the run.
+    static bool digitsUpToNine(const char*& q, const char* end, uint32_t& value) {
+        const char* first = q;
+        uint32_t v = 0;
+        while (q < end && static_cast<unsigned char>(*q - '0') < 10) v = v * 10 + static_cast<uint32_t>(*q++ - '0');
+        value = v;
+        return q > first && q - first <= 9;
     }
     // The start of the line after the one that `p` lies in.
     static const char* next(const char* p, const char* end) {
@@ -105,8 +132,8 @@ private:
             return false;
         }
         if (s < 0 || t < 0) return true;  // no node to attach the link to
-        pairs_.push_back(static_cast<int32_t>(s));
-        pairs_.push_back(static_cast<int32_t>(t));
+        *out_++ = static_cast<int32_t>(s);
+        *out_++ = static_cast<int32_t>(t);
         return true;
     }
 
@@ -115,6 +142,7 @@ private:
     int64_t largest_ = 0;
     bool tooLarge_ = false;
     std::vector<int32_t>& pairs_;
+    int32_t* out_;
 };
 
 }  // namespace
@@ -127,12 +155,11 @@ ReadOutcome readLinkPairs(const std::string& path, std::vector<int32_t>& pairs, 
     }
     if (lines < 3) return ReadOutcome::TooFewLinks;
     try {
-        pairs.clear();
-        pairs.reserve(2 * lines);
         LinkParser parser(lines, pairs);
         TextFile file;
         const bool ok = !file.open(path) ||
                         file.forEachChunk([&](const char* begin, const char* end) { return parser.take(begin, end); });
+        parser.finish();
         if (!ok) return ReadOutcome::ReadFailed;
         if (parser.tooLarge()) return ReadOutcome::NodeNumberTooLarge;
         if (parser.largest() < 3) return ReadOutcome::TooFewNodes;

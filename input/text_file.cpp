@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <cstring>
 
 namespace velquor {
 
@@ -29,6 +29,27 @@ TextFile::~TextFile() {
     if (file_) std::fclose(file_);
 }
 
+namespace {
+
+// The number of line feeds in p .. p+n-1, eight bytes at a time.
+uint64_t countLineFeeds(const char* p, size_t n) {
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL, kFeeds = 0x0a0a0a0a0a0a0a0aULL;
+    uint64_t total = 0;
+    size_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + x, 8);
+        const uint64_t diff = word ^ kFeeds;  // zero bytes where the line feeds are
+        // High bit of each byte set exactly where that byte of diff is zero.
+        const uint64_t zero = ~(((diff & kLow7) + kLow7) | diff | kLow7);
+        total += ((zero >> 7) * 0x0101010101010101ULL) >> 56;
+    }
+    for (; x < n; ++x) total += p[x] == '\n';
+    return total;
+}
+
+}  // namespace
+
 size_t TextFile::refill(size_t kept) {
     const size_t got = std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
     if (got == 0 && std::ferror(file_)) failed_ = true;
@@ -42,7 +63,7 @@ bool TextFile::countLines(uint64_t& lines) {
         const size_t got = refill(0);
         if (failed_) return false;
         if (got == 0) break;
-        lines += static_cast<uint64_t>(std::count(buffer_.data(), buffer_.data() + got, '\n'));
+        lines += countLineFeeds(buffer_.data(), got);
         last = buffer_[got - 1];
     }
     if (last != '\n') ++lines;
