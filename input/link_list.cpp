@@ -58,6 +58,17 @@ public:
     // Parses a run of whole lines; false once the counted lines are used up or a node
     // number is too large.
     bool take(const char* p, const char* end) {
+        // A run that ends with a line feed needs no bound checks inside a line: every scan
+        // stops at that line feed at the latest.
+        return end > p && end[-1] == '\n' ? takeRun<false>(p, end) : takeRun<true>(p, end);
+    }
+
+    bool tooLarge() const { return tooLarge_; }
+    int64_t largest() const { return largest_; }
+
+private:
+    template <bool kBounded>
+    bool takeRun(const char* p, const char* end) {
         // The hot loop keeps its state in locals: stores through `out` could otherwise
         // alias the members and force them to memory on every line.
         int32_t* out = out_;
@@ -73,13 +84,15 @@ public:
             // further field. Such numbers are always node numbers.
             const char* q = p;
             uint32_t s = 0, t = 0;
-            if (digitsUpToNine(q, end, s) && q < end && *q == '\t' && digitsUpToNine(++q, end, t) &&
-                (q == end || *q == '\n' || *q == '\t' || (*q == '\r' && q + 1 < end && q[1] == '\n'))) {
+            if (digitsUpToNine<kBounded>(q, end, s) && (!kBounded || q < end) && *q == '\t' &&
+                digitsUpToNine<kBounded>(++q, end, t) &&
+                ((kBounded && q == end) || *q == '\n' || *q == '\t' ||
+                 (*q == '\r' && (!kBounded || q + 1 < end) && q[1] == '\n'))) {
                 out[0] = static_cast<int32_t>(s);
                 out[1] = static_cast<int32_t>(t);
                 out += 2;
                 fastLargest = std::max(fastLargest, std::max(s, t));
-                p = q < end && *q == '\n' ? q + 1 : next(q, end);
+                p = (!kBounded || q < end) && *q == '\n' ? q + 1 : next(q, end);
                 continue;
             }
             // Any other line: cut it into fields as the splitter does.
@@ -102,19 +115,17 @@ public:
         return more;
     }
 
-    bool tooLarge() const { return tooLarge_; }
-    int64_t largest() const { return largest_; }
-
-private:
     static const char* lineEnd(const char* p, const char* end) {
         const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
         return lf ? static_cast<const char*>(lf) : end;
     }
     // Reads a run of one to nine decimal digits at q into `value`, moving q past the run.
+    template <bool kBounded>
     static bool digitsUpToNine(const char*& q, const char* end, uint32_t& value) {
         const char* first = q;
         uint32_t v = 0;
-        while (q < end && static_cast<unsigned char>(*q - '0') < 10) v = v * 10 + static_cast<uint32_t>(*q++ - '0');
+        while ((!kBounded || q < end) && static_cast<unsigned char>(*q - '0') < 10)
+            v = v * 10 + static_cast<uint32_t>(*q++ - '0');
         value = v;
         return q > first && q - first <= 9;
     }
