@@ -66,7 +66,11 @@ else
 fi
 "$bench" whole --runs 5 --work-dir "$work/whole" "$velquor" "$work/gen/er-2000-p0.1.txt" || failed "whole runs on er-2000-p0.1"
 "$bench" whole --runs 5 --par --work-dir "$work/whole" "$velquor" "$work/gen/er-3000-p0.05.txt" || failed "whole runs on er-3000-p0.05"
-big=("$work/gen/powerlaw-1e7.txt")
+# The sparse-id twin of the 10^7-link network: node v renumbered 2000 v + 7, so node
+# numbers reach 2,000,000,000 while the links stay the same.
+sparse=$work/gen/powerlaw-1e7-sparse-ids.txt
+[ -s "$sparse" ] || awk -F'\t' '{ printf "%d\t%d\n", $1 * 2000 + 7, $2 * 2000 + 7 }' "$work/gen/powerlaw-1e7.txt" > "$sparse"
+big=("$work/gen/powerlaw-1e7.txt" "$sparse")
 for f in "${files[@]}"; do case "$f" in */soc-slashdot0902.txt) big+=("$f") ;; esac; done
 for f in "${big[@]}"; do
   "$bench" whole --runs 3 --par --work-dir "$work/whole" "$velquor" "$f" || failed "whole runs on $f"
