@@ -78,7 +78,7 @@ void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tall
         if (restI == 0 || restJ == 0) continue;
         uint64_t (&out)[4][4] = tally.closed[a];
         const uint32_t firstWord = (j + 1) >> 6;
-        if (words && static_cast<uint64_t>(words - firstWord) * 4 < std::min(restJ, restI * 32)) {
+        if (words && static_cast<uint64_t>(words - firstWord) < restJ) {
             closedByBitRows(t.bitRows.data() + static_cast<size_t>(i) * words * 3,
                             t.bitRows.data() + static_cast<size_t>(j) * words * 3, j, words, out);
         } else if (restJ > restI && !t.hubOf.empty() && t.hubOf[j] >= 0) {
