@@ -44,12 +44,26 @@ struct Tally {
 
 uint64_t pairsOf(uint64_t m) { return m < 2 ? 0 : m * (m - 1) / 2; }
 
+// Sanitizer runtimes are not ready when the loader picks a function clone, so sanitized
+// builds use the portable popcount only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELQUOR_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELQUOR_SANITIZED 1
+#endif
+#endif
+#ifdef VELQUOR_SANITIZED
+#define VELQUOR_POPCOUNT_CLONES
+#else
+#define VELQUOR_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#endif
+
 // Closed triples through the pair (i, j) from dense bit rows: for every 64 candidate nodes
 // k > j, nine popcounts give the counts by the types of (i, k) and (j, k). Built for the
 // processor's popcount instruction where it has one, with a portable fallback.
-__attribute__((target_clones("popcnt", "default"))) void closedByBitRows(const uint64_t* ri, const uint64_t* rj,
-                                                                          uint32_t j, uint32_t words,
-                                                                          uint64_t (&out)[4][4]) {
+VELQUOR_POPCOUNT_CLONES void closedByBitRows(const uint64_t* ri, const uint64_t* rj, uint32_t j, uint32_t words,
+                                             uint64_t (&out)[4][4]) {
     const uint32_t firstWord = (j + 1) >> 6;
     uint64_t counts[3][3] = {};
     for (uint32_t w = firstWord; w < words; ++w) {

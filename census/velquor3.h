@@ -13,7 +13,7 @@
 // Two views of the network. `matrix` is the dense N x N byte matrix that the readers fill
 // when N is within kDenseLimit. `links` is the compact adjacency (LinkTable) that the fast
 // census reads; a reader attaches the one it built, and a count on an object without one
-// builds it from the matrix. Whoever changes matrix bytes after a reader attached its links
+// builds it from the matrix (the dense matrix reader leaves it to the count). Whoever changes matrix bytes after a reader attached its links
 // must call dropLinks(), or the count would read the old links.
 #pragma once
 
@@ -58,6 +58,7 @@ public:
     // Fast census over the triples whose smallest node lies in work share `share`.
     void countShare(int share);
     // The literal triple walk over the matrix: the reference for every faster path.
+    // Needs the dense matrix (a network held by its links alone cannot be walked).
     void walkAll();
     void walkShare(int share);
     // Folds the 512 code counts into the 13 class counts.

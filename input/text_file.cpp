@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velquor {
@@ -21,7 +22,9 @@ bool TextFile::open(const std::string& path) {
         return false;
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);  // our blocks are the buffer
-    buffer_.resize(kBlock);
+    // A small file needs no 4 MiB block: one a little larger than the file reads it whole.
+    const uint64_t size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : kBlock;
+    buffer_.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, std::max<uint64_t>(size + 64, 4096))));
     return true;
 }
 
