@@ -216,10 +216,12 @@ std::shared_ptr<const LinkTable> Velquor3::linkTable() const {
     return std::make_shared<LinkTable>();
 }
 
-void Velquor3::markActiveNodes() {
+void Velquor3::markActiveNodes() { markActive(*linkTable()); }
+
+void Velquor3::markActive(const LinkTable& table) {
     if (!activeNodes || nodeCount <= 0) return;
     std::memset(activeNodes, 0, static_cast<size_t>(nodeCount));
-    for (int32_t id : linkTable()->nodeIds) activeNodes[id] = 1;
+    for (int32_t id : table.nodeIds) activeNodes[id] = 1;
 }
 
 void Velquor3::countAll() { countRange(0, nodeCount); }
@@ -232,10 +234,7 @@ void Velquor3::countRange(int32_t lo, int32_t hi) {
     std::shared_ptr<const LinkTable> built;
     if (!links) built = linkTable();
     const LinkTable& table = links ? *links : *built;
-    if (activeNodes && nodeCount > 0) {
-        std::memset(activeNodes, 0, static_cast<size_t>(nodeCount));
-        for (int32_t id : table.nodeIds) activeNodes[id] = 1;
-    }
+    markActive(table);
     std::memset(codeCounts, 0, sizeof codeCounts);
     if (lo < hi) {
         Tally tally;

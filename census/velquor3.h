@@ -89,6 +89,7 @@ public:
     std::shared_ptr<const LinkTable> links;  // compact adjacency, shared read-only by workers
 
 private:
+    void markActive(const LinkTable& table);
     void countRange(int32_t lo, int32_t hi);
     void walkRange(int32_t lo, int32_t hi);
 };
