@@ -8,7 +8,7 @@
 // walks where they are predicted to end within the limit, each compared code by code.
 #include "file_bench.h"
 
-#include <omp.h>
+#include "parallel/threads.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -163,7 +163,7 @@ void countPhase(FileFigures& f, const BenchOptions& options, Velquor3& m, uint64
         return;
     }
     std::copy(motifs, motifs + 13, f.motifs.begin());
-    f.threads = omp_get_num_procs();
+    f.threads = availableProcessors();
 
     const int runs = runsFor(std::max(seqFirst, parFirst), options.minRuns);
     for (int r = 0; r < runs; ++r) {

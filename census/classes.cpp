@@ -3,7 +3,7 @@
 // Classes are numbered by the smallest code each contains (6, 12, 14, 36, 38, 46, 74, 78,
 // 98, 102, 108, 110, 238). The ten connected-less codes (0; 2, 4, 8, 32, 64, 128 for one
 // link; 10, 68, 160 for one mutual pair) belong to no class and are never read.
-#include "census/velquor3.h"
+#include "census/census.h"
 
 namespace velquor {
 
@@ -32,13 +32,21 @@ constexpr MotifClass kClasses[13] = {
 
 }  // namespace
 
-void Velquor3::classify() {
-    for (int c = 0; c < 13; ++c) {
+ClassCounts classify(const CodeCounts& codes) {
+    ClassCounts classes{};
+    for (int c = 0; c < kClassCount; ++c) {
         int64_t sum = 0;
-        for (int x = 0; x < kClasses[c].codeCount; ++x)
-            sum += static_cast<int64_t>(codeCounts[kClasses[c].codes[x]]);
-        motifCounts[c] = sum;
+        for (int x = 0; x < kClasses[c].codeCount; ++x) sum += static_cast<int64_t>(codes[kClasses[c].codes[x]]);
+        classes[c] = sum;
     }
+    return classes;
+}
+
+int motifClassOfCode(int code) {
+    for (int c = 0; c < kClassCount; ++c)
+        for (int x = 0; x < kClasses[c].codeCount; ++x)
+            if (kClasses[c].codes[x] == code) return c + 1;
+    return 0;
 }
 
 }  // namespace velquor

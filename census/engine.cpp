@@ -16,12 +16,14 @@
 //     right position, less the triples above;
 //   - triples without a link are the rest of all triples.
 // All arithmetic is unsigned 64-bit: every count but the no-link one is far below 2^63,
-// and that one wraps (defined) only where the walk's own counter would.
+// and that one wraps (defined) only where the walk's own counter would. The fold from
+// tallies to code counts is linear modulo 2^64, so code counts of parts of the work
+// (countCodesPart) add up to those of the whole even where a part's own are "negative".
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "census/velquor3.h"
+#include "census/census.h"
 
 namespace velquor {
 
@@ -122,11 +124,12 @@ void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tall
     }
 }
 
-// Counts the triples whose first node lies in compact nodes lo .. hi-1 by type combination.
-void tallyRange(const LinkTable& t, uint32_t lo, uint32_t hi, Tally& tally) {
+// The terms counted at the first node, for first nodes lo .. hi-1: all triples, single
+// links in the (i, j) and (i, k) slots, wedges at i, and (when `closed`) the closed triples.
+void tallyFirstNodes(const LinkTable& t, uint32_t lo, uint32_t hi, bool closed, Tally& tally) {
     const uint64_t a = static_cast<uint64_t>(t.activeCount());
     const uint32_t* entries = t.entries.data();
-    std::vector<uint8_t> mark(a, 0);
+    std::vector<uint8_t> mark(closed ? a : 0, 0);
 
     for (uint32_t i = lo; i < hi; ++i) {
         tally.total += pairsOf(a - 1 - i);
@@ -138,15 +141,20 @@ void tallyRange(const LinkTable& t, uint32_t lo, uint32_t hi, Tally& tally) {
             tally.singleIK[type] += v - i - 1;
             for (int s = 1; s < 4; ++s) tally.wedgeAtI[s][type] += seen[s];
             ++seen[type];
-            mark[v] = static_cast<uint8_t>(type);
+            if (closed) mark[v] = static_cast<uint8_t>(type);
         }
+        if (!closed) continue;
         listClosed(t, i, mark.data(), tally);
         for (uint64_t x = begin; x < end; ++x) mark[entries[x] >> 2] = 0;
     }
+}
 
-    // Wedges whose shared node c is the middle or the last node, and single links whose
-    // pair is the (j, k) slot: the first node is a lower neighbour of c, or any node below.
-    for (uint32_t c = lo + 1; c < a; ++c) {
+// The terms counted at a later node c in cLo .. cHi-1 of the triples whose first node
+// lies in lo .. hi-1: wedges whose shared node c is the middle or the last node, and
+// single links whose pair (c, a higher node) is the (j, k) slot.
+void tallyLaterNodes(const LinkTable& t, uint32_t lo, uint32_t hi, uint32_t cLo, uint32_t cHi, Tally& tally) {
+    const uint32_t* entries = t.entries.data();
+    for (uint32_t c = std::max(cLo, lo + 1); c < cHi; ++c) {
         const uint64_t begin = t.start[c], split = begin + t.lowerCount[c], end = t.start[c + 1];
         uint64_t up[4] = {};
         for (uint64_t x = split; x < end; ++x) ++up[entries[x] & 3];
@@ -210,39 +218,36 @@ void foldTally(const Tally& t, uint64_t* codes) {
 
 }  // namespace
 
-std::shared_ptr<const LinkTable> Velquor3::linkTable() const {
-    if (links) return links;
-    if (matrix && nodeCount > 0) return buildLinkTableFromMatrix(matrix, nodeCount);
-    return std::make_shared<LinkTable>();
+void countCodes(const Network& net, uint32_t lo, uint32_t hi, CodeCounts& codes) {
+    const uint32_t active = static_cast<uint32_t>(net.activeCount());
+    if (hi > active) hi = active;
+    if (lo >= hi) return;
+    Tally tally;
+    tallyFirstNodes(net, lo, hi, true, tally);
+    tallyLaterNodes(net, lo, hi, lo + 1, active, tally);
+    foldTally(tally, codes.data());
 }
 
-void Velquor3::markActiveNodes() { markActive(*linkTable()); }
-
-void Velquor3::markActive(const LinkTable& table) {
-    if (!activeNodes || nodeCount <= 0) return;
-    std::memset(activeNodes, 0, static_cast<size_t>(nodeCount));
-    for (int32_t id : table.nodeIds) activeNodes[id] = 1;
-}
-
-void Velquor3::countAll() { countRange(0, nodeCount); }
-
-void Velquor3::countShare(int share) { countRange(shareBounds[share + 1], shareBounds[share]); }
-
-void Velquor3::countRange(int32_t lo, int32_t hi) {
-    // Worker counters share one attached table; reading it through the member copies no
-    // shared pointer inside the parallel region.
-    std::shared_ptr<const LinkTable> built;
-    if (!links) built = linkTable();
-    const LinkTable& table = links ? *links : *built;
-    markActive(table);
-    std::memset(codeCounts, 0, sizeof codeCounts);
-    if (lo < hi) {
-        Tally tally;
-        tallyRange(table, static_cast<uint32_t>(table.compactIndex(lo)),
-                   static_cast<uint32_t>(table.compactIndex(hi)), tally);
-        foldTally(tally, codeCounts);
+void countCodesPart(const Network& net, CensusPart part, uint32_t lo, uint32_t hi, CodeCounts& codes) {
+    const uint32_t active = static_cast<uint32_t>(net.activeCount());
+    if (hi > active) hi = active;
+    if (lo >= hi) return;
+    Tally tally;
+    switch (part) {
+        case CensusPart::FirstNodes:
+            tallyFirstNodes(net, lo, hi, true, tally);
+            break;
+        case CensusPart::LaterNodes:
+            tallyLaterNodes(net, 0, active, lo, hi, tally);
+            break;
     }
-    classify();
+    foldTally(tally, codes.data());
+}
+
+CodeCounts countCodes(const Network& net) {
+    CodeCounts codes{};
+    countCodes(net, 0, static_cast<uint32_t>(net.activeCount()), codes);
+    return codes;
 }
 
 }  // namespace velquor

@@ -2,8 +2,11 @@
 // triple walk that every faster count is checked against.
 #include "census/velquor3.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "census/census.h"
 
 namespace velquor {
 
@@ -91,6 +94,46 @@ void Velquor3::walkRange(int32_t lo, int32_t hi) {
             }
         }
     }
+    classify();
+}
+
+std::shared_ptr<const LinkTable> Velquor3::linkTable() const {
+    if (links) return links;
+    if (matrix && nodeCount > 0) return buildLinkTableFromMatrix(matrix, nodeCount);
+    return std::make_shared<LinkTable>();
+}
+
+void Velquor3::markActiveNodes() { markActive(*linkTable()); }
+
+void Velquor3::markActive(const LinkTable& table) {
+    if (!activeNodes || nodeCount <= 0) return;
+    std::memset(activeNodes, 0, static_cast<size_t>(nodeCount));
+    for (int32_t id : table.nodeIds) activeNodes[id] = 1;
+}
+
+void Velquor3::classify() {
+    CodeCounts codes;
+    std::copy(std::begin(codeCounts), std::end(codeCounts), codes.begin());
+    const ClassCounts classes = velquor::classify(codes);
+    std::copy(classes.begin(), classes.end(), motifCounts);
+}
+
+void Velquor3::countAll() { countRange(0, nodeCount); }
+
+void Velquor3::countShare(int share) { countRange(shareBounds[share + 1], shareBounds[share]); }
+
+void Velquor3::countRange(int32_t lo, int32_t hi) {
+    // Worker counters share one attached table; reading it through the member copies no
+    // shared pointer inside the parallel region.
+    std::shared_ptr<const LinkTable> built;
+    if (!links) built = linkTable();
+    const LinkTable& table = links ? *links : *built;
+    markActive(table);
+    CodeCounts codes{};
+    if (lo < hi)
+        countCodes(table, static_cast<uint32_t>(table.compactIndex(lo)), static_cast<uint32_t>(table.compactIndex(hi)),
+                   codes);
+    std::copy(codes.begin(), codes.end(), codeCounts);
     classify();
 }
 

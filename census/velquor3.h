@@ -85,7 +85,7 @@ public:
     uint8_t* activeNodes;       // N flags
     int32_t shareCount;         // P, the number of shares in shareBounds (0 before planning)
     bool matrixBorrowed;        // true on a worker counter that reads another counter's matrix
-    bool countFailed;           // set by the parallel census when this worker's count ran out of memory
+    bool countFailed;           // for callers that count workers themselves; the parallel census reports by exception
     std::shared_ptr<const LinkTable> links;  // compact adjacency, shared read-only by workers
 
 private:

@@ -1,8 +1,10 @@
-// The parallel census: the network's work shares counted on all processors at once.
+// The parallel census of the census object: the network's work counted on several
+// processors at once.
 //
 // countParallel is called by the run sequence on the sized and filled master counter, on
-// the main thread; it returns when every thread has ended, with the master's motifCounts
-// holding the class counts of the whole network (the same as countAll gives).
+// the main thread; it returns when every thread has ended, with the master holding the
+// state countAll leaves: the 512 code counts, the 13 class counts and its active-node
+// flags.
 #pragma once
 
 #include <memory>
@@ -12,20 +14,24 @@
 
 namespace velquor {
 
-// What every thread of the parallel region reads, and none writes.
+// Counts the master counter on `threads` threads (0: all processors) by the core's
+// balanced plan (parallel/parallel_count.h). Reports nothing; throws std::bad_alloc when
+// working memory cannot be had.
+void countParallel(Velquor3& master, int threads = 0);
+
+// Counts it with P planned work shares (planShares), one worker counter a share, on
+// `threads` threads (0: all processors). Exposed so that tests can choose P and the
+// thread count; the counts are the same as countAll's for every P and thread count.
+void countParallelShares(Velquor3& master, int P, int threads = 0);
+
+// What every thread of a share-based run reads, and none writes.
 struct LoopRecord {
     int shareCount;
+    int threadCount;
     const std::vector<std::unique_ptr<Velquor3>>* workers;
 };
 
-// Counts the master counter with one worker counter per processor. Reports nothing;
-// throws std::bad_alloc when the worker counters cannot be had.
-void countParallel(Velquor3& master);
-
-// Counts it with P shares. Exposed so that tests can choose P.
-void countParallel(Velquor3& master, int P);
-
-// The body of the parallel region: this thread's static block of shares.
-void runShares(const LoopRecord& loop);
+// Thread t's static block of shares: t * B .. min((t + 1) * B, P) - 1 with B = ceil(P / T).
+void runShares(const LoopRecord& loop, int thread);
 
 }  // namespace velquor

@@ -1,6 +1,5 @@
 // The work partition and the parallel census.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <random>
 #include <vector>
@@ -72,7 +71,6 @@ TEST(Partition, SharesAlwaysPartitionTheNodes) {
 // empty shares included (N = 30 and P = 16 leaves ten of them empty).
 TEST(Parallel, EqualsSequentialForAnySharesAndThreads) {
     std::mt19937_64 rng(3);
-    const int savedThreads = omp_get_max_threads();
     for (int round = 0; round < 40; ++round) {
         const int n = round == 0 ? 30 : 3 + static_cast<int>(rng() % 120);
         const testing::Net net = testing::randomNet(rng, n, 0.02 + 0.5 * (round % 5) / 4.0, 0.05);
@@ -81,17 +79,20 @@ TEST(Parallel, EqualsSequentialForAnySharesAndThreads) {
         sequential.countAll();
         for (int P : {1, 2, 3, 16}) {
             for (int threads : {1, 2, 3, 8}) {
-                omp_set_num_threads(threads);
                 Velquor3 master;
                 testing::fillCounter(master, net);
                 for (int64_t& count : master.motifCounts) count = -7;  // the merge replaces these
-                countParallel(master, P);
+                countParallelShares(master, P, threads);
+                ASSERT_EQ(testing::classesOf(master), testing::classesOf(sequential))
+                    << "round " << round << " P " << P << " threads " << threads;
+                ASSERT_TRUE(std::equal(master.codeCounts, master.codeCounts + 512, sequential.codeCounts));
+                for (int64_t& count : master.motifCounts) count = -7;
+                countParallel(master, threads);
                 ASSERT_EQ(testing::classesOf(master), testing::classesOf(sequential))
                     << "round " << round << " P " << P << " threads " << threads;
             }
         }
     }
-    omp_set_num_threads(savedThreads);
 }
 
 // Shares counted one by one add up to the whole census, code by code.

@@ -29,7 +29,8 @@ TEST_P(SlowRealNetwork, EngineEqualsWalkCodeByCode) {
     const std::vector<int64_t> walkedClasses(counter.motifCounts, counter.motifCounts + 13);
     counter.countAll();
     EXPECT_EQ(std::vector<uint64_t>(counter.codeCounts, counter.codeCounts + 512), walked);
-    countParallel(counter, 5);
+    countParallelShares(counter, 5);
+    EXPECT_EQ(std::vector<uint64_t>(counter.codeCounts, counter.codeCounts + 512), walked);
     EXPECT_EQ(std::vector<int64_t>(counter.motifCounts, counter.motifCounts + 13), walkedClasses);
 }
 
@@ -104,7 +105,7 @@ TEST(SlowLargeNetwork, SlashdotCountedAndCheckedIndependently) {
     EXPECT_EQ(closedSum, triangles);
     EXPECT_EQ(openSum + 3 * triangles, wedges);
 
-    countParallel(counter, 3);
+    countParallelShares(counter, 3);
     EXPECT_EQ(std::vector<int64_t>(counter.motifCounts, counter.motifCounts + 13), classes);
 
     // Induced sub-networks on random samples of the active nodes, and on a hub's neighbourhood.

@@ -1,0 +1,56 @@
+// The census core: the triad census as plain functions of an immutable network.
+//
+// Every entry point (the velquor command and its census object, the profile command, the
+// Python module, the MPI build) counts through these functions; none of them needs a
+// census object. A network is the compact adjacency of census/link_table.h, built once by
+// buildLinkTable and then only read, so any number of threads may count it at once.
+//
+// Triad code. For three active nodes i < j < k (compact indexes, which keep the order of
+// the original node numbers) the code is their 3x3 adjacency matrix read row by row into
+// 9 bits, the first entry most significant:
+//     128 i->j   64 i->k   32 j->i   8 j->k   4 k->i   2 k->j
+// The diagonal bits are never set. CodeCounts is indexed by the code; ClassCounts by the
+// motif class number minus 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "census/link_table.h"
+
+namespace velquor {
+
+using Network = LinkTable;
+using CodeCounts = std::array<uint64_t, 512>;
+using ClassCounts = std::array<int64_t, 13>;
+
+constexpr int kCodeCount = 512;
+constexpr int kClassCount = 13;
+
+// Adds to `codes` the code counts of the triples of active nodes whose first (smallest)
+// compact node lies in lo .. hi-1 (hi is clamped to the active count). The count of
+// code 0 wraps modulo 2^64 on huge networks, as unsigned arithmetic defines.
+// Throws std::bad_alloc when its working memory (one byte per active node) cannot be had.
+void countCodes(const Network& net, uint32_t lo, uint32_t hi, CodeCounts& codes);
+
+// The code counts of every triple of active nodes of the network. Throws std::bad_alloc.
+CodeCounts countCodes(const Network& net);
+
+// The work of a whole-network count in two kinds of independent parts, for parallel and
+// distributed counts: FirstNodes parts count the terms taken at the first node of a
+// triple (closed triples included) for first nodes lo .. hi-1; LaterNodes parts count the
+// terms taken at its middle or last node c, for c in lo .. hi-1. Code counts of the
+// FirstNodes parts of one partition of the active nodes plus those of the LaterNodes
+// parts of another add up (modulo 2^64) to countCodes(net); a single part's own counts
+// are not meaningful. Throws std::bad_alloc.
+enum class CensusPart { FirstNodes, LaterNodes };
+void countCodesPart(const Network& net, CensusPart part, uint32_t lo, uint32_t hi, CodeCounts& codes);
+
+// The 13 motif class counts of 512 code counts. Does not throw and does not allocate.
+ClassCounts classify(const CodeCounts& codes);
+
+// The motif class (1 .. 13) a triad code belongs to, or 0 for the codes of unconnected
+// triples (no link, one link, one mutual pair) and for codes with a diagonal bit set.
+int motifClassOfCode(int code);
+
+}  // namespace velquor

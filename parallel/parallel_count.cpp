@@ -1,0 +1,112 @@
+// The parallel census of a network (see parallel_count.h).
+//
+// Which thread touches what: every task counts one part of the work into its own code
+// counts, reading the shared network, which no thread writes; the code counts are added
+// on the calling thread once every thread has ended.
+//
+// The tasks are the FirstNodes parts of the planned ranges, whose work is the closed
+// triples and varies widely between nodes, and LaterNodes parts over equal slices of the
+// links, whose work is one pass over each node's lower neighbours.
+#include "parallel/parallel_count.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "census/uint128.h"
+#include "parallel/threads.h"
+
+namespace velquor {
+
+std::vector<uint64_t> rangeWork(const Network& net) {
+    const uint32_t a = static_cast<uint32_t>(net.activeCount());
+    std::vector<uint64_t> work(a, 0);
+    const uint32_t* entries = net.entries.data();
+    for (uint32_t i = 0; i < a; ++i) {
+        const uint64_t begin = net.start[i] + net.lowerCount[i], end = net.start[i + 1];
+        uint64_t cost = 1 + (end - begin);
+        // Listing the closed triples through (i, j) scans the shorter of the two rests.
+        for (uint64_t x = begin; x < end; ++x) {
+            const uint32_t j = entries[x] >> 2;
+            const uint64_t restI = end - x - 1, restJ = net.start[j + 1] - net.start[j] - net.lowerCount[j];
+            cost += std::min(restI, restJ);
+        }
+        work[i] = cost;
+    }
+    return work;
+}
+
+std::vector<uint32_t> planRanges(const Network& net, int ranges) {
+    if (ranges < 1) ranges = 1;
+    const uint32_t a = static_cast<uint32_t>(net.activeCount());
+    const std::vector<uint64_t> work = rangeWork(net);
+    uint64_t total = 0;
+    for (uint64_t w : work) total += w;
+    std::vector<uint32_t> bounds(static_cast<size_t>(ranges) + 1, a);
+    bounds[0] = 0;
+    uint64_t sum = 0;
+    uint32_t i = 0;
+    for (int r = 1; r < ranges; ++r) {
+        const UInt128 target = static_cast<UInt128>(total) * static_cast<unsigned>(r) /
+                                         static_cast<unsigned>(ranges);
+        while (i < a && sum + work[i] / 2 < target) sum += work[i++];
+        bounds[static_cast<size_t>(r)] = i;
+    }
+    return bounds;
+}
+
+namespace {
+
+// Equal slices of the lower-neighbour lists, for the LaterNodes parts.
+std::vector<uint32_t> linkSlices(const Network& net, int slices) {
+    const uint32_t a = static_cast<uint32_t>(net.activeCount());
+    std::vector<uint32_t> bounds(static_cast<size_t>(slices) + 1, a);
+    bounds[0] = 0;
+    const uint64_t total = net.start.empty() ? 0 : net.start[a] + a;
+    uint32_t c = 0;
+    for (int s = 1; s < slices; ++s) {
+        const uint64_t target = total * static_cast<uint64_t>(s) / static_cast<uint64_t>(slices);
+        while (c < a && net.start[c] + c < target) ++c;
+        bounds[static_cast<size_t>(s)] = c;
+    }
+    return bounds;
+}
+
+}  // namespace
+
+CodeCounts countCodesParallel(const Network& net, int threads) {
+    if (threads <= 0) threads = availableProcessors();
+    // A few ranges a thread, so that a thread that finishes early takes another.
+    const int ranges = threads == 1 ? 1 : 4 * threads;
+    return countCodesParallel(net, planRanges(net, ranges), threads);
+}
+
+CodeCounts countCodesParallel(const Network& net, const std::vector<uint32_t>& bounds, int threads,
+                              std::vector<double>* seconds) {
+    const int ranges = static_cast<int>(bounds.size()) - 1;
+    if (ranges < 1) return countCodes(net);
+    if (threads <= 0) threads = availableProcessors();
+    const int slices = threads;
+    const std::vector<uint32_t> later = linkSlices(net, slices);
+    std::vector<CodeCounts> partial(static_cast<size_t>(ranges + slices), CodeCounts{});
+    if (seconds) seconds->assign(static_cast<size_t>(ranges), 0.0);
+    runTasks(ranges + slices, threads, [&](int task, int) {
+        CodeCounts& codes = partial[static_cast<size_t>(task)];
+        if (task < ranges) {
+            const auto began = std::chrono::steady_clock::now();
+            countCodesPart(net, CensusPart::FirstNodes, bounds[static_cast<size_t>(task)],
+                           bounds[static_cast<size_t>(task) + 1], codes);
+            if (seconds)
+                (*seconds)[static_cast<size_t>(task)] =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        } else {
+            const size_t s = static_cast<size_t>(task - ranges);
+            countCodesPart(net, CensusPart::LaterNodes, later[s], later[s + 1], codes);
+        }
+    });
+    CodeCounts sum{};
+    for (const CodeCounts& codes : partial)
+        for (int c = 0; c < kCodeCount; ++c) sum[static_cast<size_t>(c)] += codes[static_cast<size_t>(c)];
+    return sum;
+}
+
+}  // namespace velquor

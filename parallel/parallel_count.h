@@ -1,0 +1,32 @@
+// The parallel census of a network: ranges of first nodes planned by the engine's work,
+// counted on several threads, their code counts added.
+//
+// The code counts are exactly those of countCodes(net) for any thread and range count:
+// every triple is counted in the one range that holds its first node, and sums of
+// unsigned counts do not depend on their order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "census/census.h"
+
+namespace velquor {
+
+// Bounds b[0] = 0 <= b[1] <= ... <= b[ranges] = active count of `ranges` contiguous
+// ranges of first compact nodes with about equal predicted work. Throws std::bad_alloc.
+std::vector<uint32_t> planRanges(const Network& net, int ranges);
+
+// The predicted work of the triples whose first node is compact node i, for every i:
+// the cost model the plan balances.
+std::vector<uint64_t> rangeWork(const Network& net);
+
+// The code counts of the whole network counted on `threads` threads (0: all
+// processors). Throws std::bad_alloc when working memory cannot be had.
+CodeCounts countCodesParallel(const Network& net, int threads = 0);
+
+// The same with an explicit plan; `seconds`, when not null, receives each range's time.
+CodeCounts countCodesParallel(const Network& net, const std::vector<uint32_t>& bounds, int threads,
+                              std::vector<double>* seconds = nullptr);
+
+}  // namespace velquor
