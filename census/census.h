@@ -53,4 +53,14 @@ ClassCounts classify(const CodeCounts& codes);
 // triples (no link, one link, one mutual pair) and for codes with a diagonal bit set.
 int motifClassOfCode(int code);
 
+// The 16 triad types in their customary order (the order NetworkX's triadic_census
+// uses): the three unconnected ones (003 no link, 012 one single link, 102 one mutual
+// pair) and then the 13 connected ones.
+constexpr int kTriadTypeCount = 16;
+extern const char* const kTriadTypeNames[kTriadTypeCount];
+// The type (index into kTriadTypeNames) of a motif class 1 .. 13.
+int triadTypeOfClass(int motifClass);
+// The common type name of a motif class 1 .. 13, e.g. "030T" for class 5.
+const char* triadTypeName(int motifClass);
+
 }  // namespace velquor

@@ -30,7 +30,19 @@ constexpr MotifClass kClasses[13] = {
     {1, {238}},                             // 13: all six links
 };
 
+// The customary type of each class, by the links of its codes: class 1 is the out-star
+// 021D, class 2 the path 021C, class 5 the feed-forward loop 030T, and so on.
+constexpr int kTypeOfClass[13] = {3, 5, 7, 4, 8, 12, 6, 10, 9, 13, 11, 14, 15};
+
 }  // namespace
+
+const char* const kTriadTypeNames[kTriadTypeCount] = {"003",  "012",  "102",  "021D", "021U", "021C",
+                                                      "111D", "111U", "030T", "030C", "201",  "120D",
+                                                      "120U", "120C", "210",  "300"};
+
+int triadTypeOfClass(int motifClass) { return kTypeOfClass[motifClass - 1]; }
+
+const char* triadTypeName(int motifClass) { return kTriadTypeNames[triadTypeOfClass(motifClass)]; }
 
 ClassCounts classify(const CodeCounts& codes) {
     ClassCounts classes{};
