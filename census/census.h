@@ -36,14 +36,16 @@ void countCodes(const Network& net, uint32_t lo, uint32_t hi, CodeCounts& codes)
 // The code counts of every triple of active nodes of the network. Throws std::bad_alloc.
 CodeCounts countCodes(const Network& net);
 
-// The work of a whole-network count in two kinds of independent parts, for parallel and
-// distributed counts: FirstNodes parts count the terms taken at the first node of a
-// triple (closed triples included) for first nodes lo .. hi-1; LaterNodes parts count the
-// terms taken at its middle or last node c, for c in lo .. hi-1. Code counts of the
-// FirstNodes parts of one partition of the active nodes plus those of the LaterNodes
-// parts of another add up (modulo 2^64) to countCodes(net); a single part's own counts
-// are not meaningful. Throws std::bad_alloc.
-enum class CensusPart { FirstNodes, LaterNodes };
+// The work of a whole-network count in three kinds of independent parts, for parallel
+// and distributed counts: FirstNodes parts count the terms taken at the first node of a
+// triple for first nodes lo .. hi-1; LaterNodes parts the terms taken at its middle or
+// last node c, for c in lo .. hi-1; ClosedTriples parts the closed triples listed in
+// degree order from their lowest-ranked node u in lo .. hi-1. On a network without
+// degree-ordered lists (one with dense bit rows) the FirstNodes parts list the closed
+// triples themselves and ClosedTriples parts are empty. Code counts of the parts of each
+// kind over any partition of the active nodes add up (modulo 2^64) to countCodes(net);
+// a single part's own counts are not meaningful. Throws std::bad_alloc.
+enum class CensusPart { FirstNodes, LaterNodes, ClosedTriples };
 void countCodesPart(const Network& net, CensusPart part, uint32_t lo, uint32_t hi, CodeCounts& codes);
 
 // The 13 motif class counts of 512 code counts. Does not throw and does not allocate.

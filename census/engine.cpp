@@ -174,6 +174,40 @@ void tallyLaterNodes(const LinkTable& t, uint32_t lo, uint32_t hi, uint32_t cLo,
     }
 }
 
+// Closed triples listed in degree order from their lowest-ranked node u in lo .. hi-1
+// (see LinkTable::oriented). The pair types are relative to the index order of each
+// pair, so a triple's slots follow from the index order of its three nodes alone.
+void tallyClosedByRank(const LinkTable& t, uint32_t lo, uint32_t hi, Tally& tally) {
+    const uint32_t* list = t.oriented.data();
+    const uint64_t* start = t.orientedStart.data();
+    std::vector<uint8_t> mark(static_cast<size_t>(t.activeCount()), 0);
+    for (uint32_t u = lo; u < hi; ++u) {
+        const uint64_t begin = start[u], end = start[u + 1];
+        if (end - begin < 2) continue;
+        for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = static_cast<uint8_t>(list[x] & 3);
+        for (uint64_t x = begin; x < end; ++x) {
+            const uint32_t v = list[x] >> 2, uv = list[x] & 3;
+            for (uint64_t y = start[v]; y < start[v + 1]; ++y) {
+                const uint32_t w = list[y] >> 2;
+                const uint32_t uw = mark[w];
+                if (!uw) continue;
+                const uint32_t vw = list[y] & 3;
+                // Slots (i, j), (i, k), (j, k) of the index-ordered triple.
+                if (u < v) {
+                    if (v < w) ++tally.closed[uv][uw][vw];       // u < v < w
+                    else if (u < w) ++tally.closed[uw][uv][vw];  // u < w < v
+                    else ++tally.closed[uw][vw][uv];             // w < u < v
+                } else {
+                    if (u < w) ++tally.closed[uv][vw][uw];       // v < u < w
+                    else if (v < w) ++tally.closed[vw][uv][uw];  // v < w < u
+                    else ++tally.closed[vw][uw][uv];             // w < v < u
+                }
+            }
+        }
+        for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = 0;
+    }
+}
+
 // Turns the tally of type combinations into code counts, removing from each count of
 // k linked slots the triples that have more.
 void foldTally(const Tally& t, uint64_t* codes) {
@@ -235,7 +269,10 @@ void countCodesPart(const Network& net, CensusPart part, uint32_t lo, uint32_t h
     Tally tally;
     switch (part) {
         case CensusPart::FirstNodes:
-            tallyFirstNodes(net, lo, hi, true, tally);
+            tallyFirstNodes(net, lo, hi, net.orientedStart.empty(), tally);
+            break;
+        case CensusPart::ClosedTriples:
+            if (!net.orientedStart.empty()) tallyClosedByRank(net, lo, hi, tally);
             break;
         case CensusPart::LaterNodes:
             tallyLaterNodes(net, 0, active, lo, hi, tally);
@@ -246,7 +283,16 @@ void countCodesPart(const Network& net, CensusPart part, uint32_t lo, uint32_t h
 
 CodeCounts countCodes(const Network& net) {
     CodeCounts codes{};
-    countCodes(net, 0, static_cast<uint32_t>(net.activeCount()), codes);
+    const uint32_t active = static_cast<uint32_t>(net.activeCount());
+    if (net.orientedStart.empty()) {
+        countCodes(net, 0, active, codes);
+        return codes;
+    }
+    Tally tally;
+    tallyFirstNodes(net, 0, active, false, tally);
+    tallyLaterNodes(net, 0, active, 1, active, tally);
+    tallyClosedByRank(net, 0, active, tally);
+    foldTally(tally, codes.data());
     return codes;
 }
 

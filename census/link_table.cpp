@@ -116,6 +116,30 @@ void addHubRows(LinkTable& table) {
     }
 }
 
+// The degree-ordered lists (see link_table.h). A neighbour w of v is ranked above v when
+// it has more neighbours, or as many and a higher index.
+void addOrientedLists(LinkTable& table) {
+    const uint64_t a = table.nodeIds.size();
+    if (a == 0 || table.bitWords != 0) return;
+    const std::vector<uint64_t>& start = table.start;
+    auto above = [&start](uint32_t v, uint32_t w) {
+        const uint64_t dv = start[v + 1] - start[v], dw = start[w + 1] - start[w];
+        return dw > dv || (dw == dv && w > v);
+    };
+    table.orientedStart.assign(a + 1, 0);
+    for (uint32_t v = 0; v < a; ++v) {
+        uint64_t count = 0;
+        for (uint64_t e = start[v]; e < start[v + 1]; ++e) count += above(v, table.entries[e] >> 2);
+        table.orientedStart[v + 1] = table.orientedStart[v] + count;
+    }
+    table.oriented.resize(table.orientedStart[a]);
+    for (uint32_t v = 0; v < a; ++v) {
+        uint64_t at = table.orientedStart[v];
+        for (uint64_t e = start[v]; e < start[v + 1]; ++e)
+            if (above(v, table.entries[e] >> 2)) table.oriented[at++] = table.entries[e];
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_t pairCount) {
@@ -202,6 +226,7 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pair
     std::vector<uint64_t>().swap(keys);
     addBitRows(*table);
     addHubRows(*table);
+    addOrientedLists(*table);
     return table;
 }
 

@@ -40,6 +40,16 @@ struct LinkTable {
     uint32_t hubWords = 0;
     std::vector<uint64_t> hubRows;
 
+    // Closed triples of whole-network counts are listed in degree order: node v's
+    // oriented list (orientedStart[v] .. orientedStart[v + 1] - 1 of `oriented`, entries
+    // as above, in index order) holds the neighbours ranked above v, rank being (number
+    // of neighbours, index). Every linked pair appears once, in the list of its lower-
+    // ranked node, so each closed triple is found once, from its lowest-ranked node, by
+    // work bounded by the sum over linked pairs of the smaller oriented list. Empty on
+    // networks with bit rows, whose closed triples are counted faster by popcounts.
+    std::vector<uint64_t> orientedStart;
+    std::vector<uint32_t> oriented;
+
     int32_t activeCount() const { return static_cast<int32_t>(nodeIds.size()); }
     // The first compact node whose original index is at least `original`.
     int32_t compactIndex(int64_t original) const;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "census/census.h"
 
@@ -63,11 +65,21 @@ void Velquor3::release() {
 
 void Velquor3::walkAll() { walkRange(0, nodeCount); }
 
-void Velquor3::walkShare(int share) { walkRange(shareBounds[share + 1], shareBounds[share]); }
+void Velquor3::walkShare(int share) {
+    checkShare(share);
+    walkRange(shareBounds[share + 1], shareBounds[share]);
+}
+
+void Velquor3::checkShare(int share) const {
+    if (!shareBounds || share < 0 || share >= shareCount)
+        throw std::out_of_range("work share " + std::to_string(share) + " was not planned");
+}
 
 // The triple walk as the census defines it: every triple i < j < k of active nodes whose
 // first node lies in lo .. hi-1, one code per triple, read straight from the matrix.
 void Velquor3::walkRange(int32_t lo, int32_t hi) {
+    if (nodeCount > 0 && (!matrix || !activeNodes))
+        throw std::logic_error("the triple walk needs the dense matrix, and this network is held without one");
     const int32_t n = nodeCount;
     const uint8_t* m = matrix;
     std::memset(codeCounts, 0, sizeof codeCounts);
@@ -120,7 +132,10 @@ void Velquor3::classify() {
 
 void Velquor3::countAll() { countRange(0, nodeCount); }
 
-void Velquor3::countShare(int share) { countRange(shareBounds[share + 1], shareBounds[share]); }
+void Velquor3::countShare(int share) {
+    checkShare(share);
+    countRange(shareBounds[share + 1], shareBounds[share]);
+}
 
 void Velquor3::countRange(int32_t lo, int32_t hi) {
     // Worker counters share one attached table; reading it through the member copies no
@@ -130,7 +145,9 @@ void Velquor3::countRange(int32_t lo, int32_t hi) {
     const LinkTable& table = links ? *links : *built;
     markActive(table);
     CodeCounts codes{};
-    if (lo < hi)
+    if (lo <= 0 && hi >= nodeCount)
+        codes = countCodes(table);  // the whole network: closed triples in degree order
+    else if (lo < hi)
         countCodes(table, static_cast<uint32_t>(table.compactIndex(lo)), static_cast<uint32_t>(table.compactIndex(hi)),
                    codes);
     std::copy(codes.begin(), codes.end(), codeCounts);

@@ -40,9 +40,9 @@ public:
     // The program version, 2.0. Reads no field.
     double version() const;
 
-    // Sizes the object for n nodes: n*n zeroed matrix bytes and n flag bytes.
-    // Returns false, leaving the object unsized, when the memory cannot be obtained or
-    // n is outside 0..kDenseLimit. Drops any attached links.
+    // Sizes the object for n nodes: n*n zeroed matrix bytes and n flag bytes, and drops
+    // any attached links. Returns false, leaving the object as it was, when the memory
+    // cannot be obtained or n is outside 0..kDenseLimit.
     bool allocate(int n);
     // Sizes the object for n nodes without a matrix: the network is held by `links` alone.
     void sizeWithoutMatrix(int n);
@@ -52,13 +52,16 @@ public:
     // Active-node flags from the links (1 for a node with any link, self-link included).
     // Does nothing when the object has no flag array.
     void markActiveNodes();
-    // Fast census over all triples of active nodes; fills codeCounts and motifCounts.
+    // Fast census over all triples of active nodes (the core's countCodes, closed triples
+    // listed in degree order); fills codeCounts, motifCounts and the active-node flags.
     // Throws std::bad_alloc when the working memory of the count cannot be had.
     void countAll();
     // Fast census over the triples whose smallest node lies in work share `share`.
+    // Throws std::out_of_range when the share was not planned (planShares).
     void countShare(int share);
     // The literal triple walk over the matrix: the reference for every faster path.
-    // Needs the dense matrix (a network held by its links alone cannot be walked).
+    // Throws std::logic_error on a network held without the dense matrix, and walkShare
+    // std::out_of_range on a share that was not planned.
     void walkAll();
     void walkShare(int share);
     // Folds the 512 code counts into the 13 class counts.
@@ -92,6 +95,7 @@ private:
     void markActive(const LinkTable& table);
     void countRange(int32_t lo, int32_t hi);
     void walkRange(int32_t lo, int32_t hi);
+    void checkShare(int share) const;
 };
 
 }  // namespace velquor

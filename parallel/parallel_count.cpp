@@ -4,9 +4,9 @@
 // counts, reading the shared network, which no thread writes; the code counts are added
 // on the calling thread once every thread has ended.
 //
-// The tasks are the FirstNodes parts of the planned ranges, whose work is the closed
-// triples and varies widely between nodes, and LaterNodes parts over equal slices of the
-// links, whose work is one pass over each node's lower neighbours.
+// The tasks are the parts holding the closed triples over the planned ranges, whose work
+// varies widely between nodes, and the other parts over equal slices of the links, whose
+// work is one pass over each node's neighbours.
 #include "parallel/parallel_count.h"
 
 #include <algorithm>
@@ -20,6 +20,19 @@ namespace velquor {
 std::vector<uint64_t> rangeWork(const Network& net) {
     const uint32_t a = static_cast<uint32_t>(net.activeCount());
     std::vector<uint64_t> work(a, 0);
+    if (!net.orientedStart.empty()) {
+        // Degree order: the closed triples from u cost a scan of each oriented neighbour's list.
+        const uint64_t* start = net.orientedStart.data();
+        for (uint32_t u = 0; u < a; ++u) {
+            uint64_t cost = 1 + (start[u + 1] - start[u]);
+            for (uint64_t x = start[u]; x < start[u + 1]; ++x) {
+                const uint32_t v = net.oriented[x] >> 2;
+                cost += start[v + 1] - start[v];
+            }
+            work[u] = cost;
+        }
+        return work;
+    }
     const uint32_t* entries = net.entries.data();
     for (uint32_t i = 0; i < a; ++i) {
         const uint64_t begin = net.start[i] + net.lowerCount[i], end = net.start[i + 1];
@@ -56,7 +69,7 @@ std::vector<uint32_t> planRanges(const Network& net, int ranges) {
 
 namespace {
 
-// Equal slices of the lower-neighbour lists, for the LaterNodes parts.
+// Equal slices of the neighbour lists, for the parts whose work is one pass over them.
 std::vector<uint32_t> linkSlices(const Network& net, int slices) {
     const uint32_t a = static_cast<uint32_t>(net.activeCount());
     std::vector<uint32_t> bounds(static_cast<size_t>(slices) + 1, a);
@@ -85,23 +98,29 @@ CodeCounts countCodesParallel(const Network& net, const std::vector<uint32_t>& b
     const int ranges = static_cast<int>(bounds.size()) - 1;
     if (ranges < 1) return countCodes(net);
     if (threads <= 0) threads = availableProcessors();
+    // The planned ranges hold the closed triples: degree-ordered listing where the network
+    // has the lists for it, otherwise the first-node terms that list them in index order.
+    const bool ranked = !net.orientedStart.empty();
+    const CensusPart heavy = ranked ? CensusPart::ClosedTriples : CensusPart::FirstNodes;
     const int slices = threads;
-    const std::vector<uint32_t> later = linkSlices(net, slices);
-    std::vector<CodeCounts> partial(static_cast<size_t>(ranges + slices), CodeCounts{});
+    const std::vector<uint32_t> linear = linkSlices(net, slices);
+    const int lightKinds = ranked ? 2 : 1;
+    std::vector<CodeCounts> partial(static_cast<size_t>(ranges + lightKinds * slices), CodeCounts{});
     if (seconds) seconds->assign(static_cast<size_t>(ranges), 0.0);
-    runTasks(ranges + slices, threads, [&](int task, int) {
+    runTasks(ranges + lightKinds * slices, threads, [&](int task, int) {
         CodeCounts& codes = partial[static_cast<size_t>(task)];
         if (task < ranges) {
             const auto began = std::chrono::steady_clock::now();
-            countCodesPart(net, CensusPart::FirstNodes, bounds[static_cast<size_t>(task)],
-                           bounds[static_cast<size_t>(task) + 1], codes);
+            countCodesPart(net, heavy, bounds[static_cast<size_t>(task)], bounds[static_cast<size_t>(task) + 1], codes);
             if (seconds)
                 (*seconds)[static_cast<size_t>(task)] =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        } else {
-            const size_t s = static_cast<size_t>(task - ranges);
-            countCodesPart(net, CensusPart::LaterNodes, later[s], later[s + 1], codes);
+            return;
         }
+        const int light = task - ranges;
+        const size_t s = static_cast<size_t>(light % slices);
+        const CensusPart part = light < slices ? CensusPart::LaterNodes : CensusPart::FirstNodes;
+        countCodesPart(net, part, linear[s], linear[s + 1], codes);
     });
     CodeCounts sum{};
     for (const CodeCounts& codes : partial)
