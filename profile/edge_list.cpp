@@ -1,0 +1,325 @@
+// The link-list reader: splits lines into names and numbers the nodes (see the header).
+//
+// Names are numbered while reading. As long as every name is a canonical non-negative
+// integer (digits without a leading zero) the values themselves are kept and numbered by
+// one sort at the end; the first other name moves every name seen so far, in order of
+// appearance, into a table of texts. A table whose texts all turn out to be integers
+// ("007") is numbered by integer value at the end, like the fast path.
+#include "profile/edge_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+#include "profile/line_source.h"
+
+namespace velquor {
+
+namespace {
+
+constexpr int64_t kMaxNodes = std::numeric_limits<int32_t>::max() - 1;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The value of a name made only of decimal digits, or -1 (another name, or 19 or more
+// significant digits).
+int64_t integerValue(std::string_view s) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return -1;
+    const size_t lead = s.find_first_not_of('0');
+    if (lead == std::string_view::npos) return 0;
+    s.remove_prefix(lead);
+    if (s.size() > 18) return -1;
+    int64_t value = 0;
+    for (char c : s) value = value * 10 + (c - '0');
+    return value;
+}
+
+bool isCanonicalInteger(std::string_view s, int64_t value) { return value >= 0 && (s.size() == 1 || s[0] != '0'); }
+
+// A number for header detection: a whole field that strtod reads.
+bool isNumber(std::string_view s) {
+    if (s.empty()) return false;
+    const std::string text(s);
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
+}
+
+struct Fields {
+    std::string_view first, second;
+    int count = 0;  // 0, 1 or 2 (2: at least two)
+};
+
+Fields splitOnBlanks(std::string_view line) {
+    Fields f;
+    size_t at = 0;
+    std::string_view* slots[2] = {&f.first, &f.second};
+    while (f.count < 2) {
+        while (at < line.size() && isBlank(line[at])) ++at;
+        if (at == line.size()) break;
+        const size_t from = at;
+        while (at < line.size() && !isBlank(line[at])) ++at;
+        *slots[f.count++] = line.substr(from, at - from);
+    }
+    return f;
+}
+
+Fields splitOn(std::string_view line, char delimiter) {
+    Fields f;
+    const size_t cut = line.find(delimiter);
+    f.first = trimBlanks(line.substr(0, cut));
+    f.count = 1;
+    if (cut == std::string_view::npos) return f;
+    std::string_view rest = line.substr(cut + 1);
+    f.second = trimBlanks(rest.substr(0, rest.find(delimiter)));
+    f.count = 2;
+    return f;
+}
+
+// Numbers the names of the links and collects the pairs.
+class NodeNumbering {
+public:
+    // The node of a name; the number is provisional until finish().
+    int64_t add(std::string_view name) {
+        if (!textual_) {
+            const int64_t value = integerValue(name);
+            if (isCanonicalInteger(name, value)) return value;
+            moveToTexts();
+        }
+        return textIndex(name);
+    }
+    bool textual() const { return textual_; }
+
+    void addLink(int64_t a, int64_t b) {
+        raw_.push_back(a);
+        raw_.push_back(b);
+    }
+    // Final numbering into `out` (nodes, names, pairs without self-links).
+    void finish(EdgeList& out) {
+        if (textual_ && !allIntegers_) return finishLabels(out);
+        std::vector<int64_t> values = textual_ ? integerValuesOfTexts() : std::vector<int64_t>();
+        if (textual_)
+            for (int64_t& x : raw_) x = values[static_cast<size_t>(x)];
+        std::vector<int64_t> sorted = raw_;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        checkNodeCount(static_cast<int64_t>(sorted.size()));
+        for (int64_t& x : raw_) x = std::lower_bound(sorted.begin(), sorted.end(), x) - sorted.begin();
+        out.ids = std::move(sorted);
+        out.nodeCount = static_cast<int32_t>(out.ids.size());
+        takePairs(out);
+    }
+
+private:
+    void moveToTexts() {
+        textual_ = true;
+        std::vector<int64_t> values = std::move(raw_);
+        raw_.clear();
+        raw_.reserve(values.size());
+        for (int64_t v : values) raw_.push_back(textIndex(std::to_string(v)));
+    }
+
+    int64_t textIndex(std::string_view name) {
+        auto [it, inserted] = index_.try_emplace(std::string(name), static_cast<int64_t>(texts_.size()));
+        if (inserted) {
+            texts_.push_back(&it->first);
+            if (allIntegers_ && integerValue(name) < 0) allIntegers_ = false;
+        }
+        return it->second;
+    }
+
+    std::vector<int64_t> integerValuesOfTexts() const {
+        std::vector<int64_t> values;
+        values.reserve(texts_.size());
+        for (const std::string* t : texts_) values.push_back(integerValue(*t));
+        return values;
+    }
+
+    void finishLabels(EdgeList& out) {
+        checkNodeCount(static_cast<int64_t>(texts_.size()));
+        out.labelled = true;
+        out.labels.reserve(texts_.size());
+        for (const std::string* t : texts_) out.labels.push_back(*t);
+        out.nodeCount = static_cast<int32_t>(texts_.size());
+        takePairs(out);
+    }
+
+    static void checkNodeCount(int64_t n) {
+        if (n > kMaxNodes) throw ReadError("more than " + std::to_string(kMaxNodes) + " nodes", 0);
+    }
+
+    void takePairs(EdgeList& out) {
+        out.pairs.reserve(raw_.size());
+        for (size_t x = 0; x + 1 < raw_.size(); x += 2) {
+            if (raw_[x] == raw_[x + 1]) {
+                ++out.selfLinks;
+                continue;
+            }
+            out.pairs.push_back(static_cast<int32_t>(raw_[x]));
+            out.pairs.push_back(static_cast<int32_t>(raw_[x + 1]));
+        }
+        std::vector<int64_t>().swap(raw_);
+    }
+
+    bool textual_ = false;
+    bool allIntegers_ = true;
+    std::vector<int64_t> raw_;
+    std::unordered_map<std::string, int64_t> index_;
+    std::vector<const std::string*> texts_;  // keys of index_ in order of first appearance
+};
+
+// The line-by-line state of one read.
+class EdgeListParser {
+public:
+    explicit EdgeListParser(const EdgeListOptions& options) : options_(options) {}
+
+    void addLine(std::string_view line) {
+        ++lineNumber_;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (std::memchr(line.data(), '\0', line.size()) != nullptr) fail("NUL byte: not a text file");
+        const std::string_view content = trimBlanks(line);
+        if (content.empty() || content[0] == '#' || content[0] == '%') return;
+        if (pending_.has) return decideHeader(content);
+        if (!started_) return startWith(content);
+        addLink(content, lineNumber_);
+    }
+
+    EdgeList finish() {
+        if (pending_.has) addLink(pending_.text, pending_.line);
+        if (out_.dataLines == 0) fail0(started_ ? "no links (only a header line)" : "no links");
+        if (options_.declaredNodes >= 0) {
+            out_.nodeCount = static_cast<int32_t>(options_.declaredNodes);
+            for (int32_t v = 0; v < out_.nodeCount; ++v) out_.ids.push_back(v);
+            std::vector<int32_t> pairs;
+            pairs.reserve(declaredPairs_.size());
+            for (size_t x = 0; x + 1 < declaredPairs_.size(); x += 2) {
+                if (declaredPairs_[x] == declaredPairs_[x + 1]) {
+                    ++out_.selfLinks;
+                    continue;
+                }
+                pairs.push_back(declaredPairs_[x]);
+                pairs.push_back(declaredPairs_[x + 1]);
+            }
+            out_.pairs = std::move(pairs);
+        } else {
+            numbering_.finish(out_);
+        }
+        return std::move(out_);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& message) const { throw ReadError(message, lineNumber_); }
+    [[noreturn]] static void fail0(const std::string& message) { throw ReadError(message, 0); }
+
+    void startWith(std::string_view content) {
+        started_ = true;
+        if (options_.delimiter == 0) delimiter_ = content.find(',') != std::string_view::npos ? ',' : ' ';
+        else delimiter_ = options_.delimiter == '\t' ? ' ' : options_.delimiter;
+        if (options_.header == HeaderMode::Present) return;
+        const Fields f = split(content);
+        if (options_.header == HeaderMode::Detect && f.count == 2 && !isNumber(f.first) && !isNumber(f.second)) {
+            pending_ = {true, std::string(content), lineNumber_};
+            return;
+        }
+        addLink(content, lineNumber_);
+    }
+
+    // The line after a possible header: the header stays skipped when this line's two
+    // fields are numbers, and is read as a link otherwise.
+    void decideHeader(std::string_view content) {
+        pending_.has = false;
+        const Fields f = split(content);
+        if (!(f.count == 2 && isNumber(f.first) && isNumber(f.second))) addLink(pending_.text, pending_.line);
+        addLink(content, lineNumber_);
+    }
+
+    Fields split(std::string_view content) const {
+        return delimiter_ == ' ' ? splitOnBlanks(content) : splitOn(content, delimiter_);
+    }
+
+    void addLink(std::string_view content, uint64_t line) {
+        const Fields f = split(content);
+        if (f.count < 2) throw ReadError("expected two node names, found one", line);
+        if (f.first.empty() || f.second.empty()) throw ReadError("empty node name", line);
+        ++out_.dataLines;
+        if (options_.declaredNodes >= 0) {
+            declaredPairs_.push_back(declaredNode(f.first, line));
+            declaredPairs_.push_back(declaredNode(f.second, line));
+            return;
+        }
+        const int64_t a = numbering_.add(f.first);
+        const int64_t b = numbering_.add(f.second);
+        numbering_.addLink(a, b);
+    }
+
+    int32_t declaredNode(std::string_view name, uint64_t line) const {
+        const int64_t value = integerValue(name);
+        if (value < 0)
+            throw ReadError("node '" + std::string(name) + "' is not a non-negative integer (--nodes needs integer ids)",
+                            line);
+        if (value >= options_.declaredNodes)
+            throw ReadError("node " + std::string(name) + " is not below the declared node count " +
+                                std::to_string(options_.declaredNodes),
+                            line);
+        return static_cast<int32_t>(value);
+    }
+
+    struct Pending {
+        bool has = false;
+        std::string text;
+        uint64_t line = 0;
+    };
+
+    EdgeListOptions options_;
+    uint64_t lineNumber_ = 0;
+    bool started_ = false;
+    char delimiter_ = ' ';
+    Pending pending_;
+    NodeNumbering numbering_;
+    std::vector<int32_t> declaredPairs_;
+    EdgeList out_;
+};
+
+void checkOptions(const EdgeListOptions& options) {
+    if (options.declaredNodes > kMaxNodes)
+        throw ReadError("declared node count above " + std::to_string(kMaxNodes), 0);
+}
+
+}  // namespace
+
+std::string EdgeList::nodeName(int32_t v) const {
+    return labelled ? labels[static_cast<size_t>(v)] : std::to_string(ids[static_cast<size_t>(v)]);
+}
+
+EdgeList readEdgeList(const std::string& path, const EdgeListOptions& options) {
+    checkOptions(options);
+    LineSource source(path);
+    EdgeListParser parser(options);
+    std::string_view line;
+    while (source.next(line)) parser.addLine(line);
+    return parser.finish();
+}
+
+EdgeList parseEdgeList(const std::string& text, const EdgeListOptions& options) {
+    checkOptions(options);
+    EdgeListParser parser(options);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t feed = text.find('\n', at);
+        if (feed == std::string::npos) feed = text.size();
+        parser.addLine(std::string_view(text).substr(at, feed - at));
+        at = feed + 1;
+    }
+    return parser.finish();
+}
+
+}  // namespace velquor

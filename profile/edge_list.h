@@ -1,0 +1,70 @@
+// The flexible link-list reader of the profile command (and of the Python module and the
+// MPI build, which reuse it): one pass over a plain or gzip-compressed file or a pipe.
+//
+// Contract of the format. One link per line, the first two fields the source and target
+// node names; further fields (weights) are ignored. Lines whose first non-blank character
+// is '#' or '%' are comments; blank lines are skipped; CR LF line ends are accepted.
+// Fields are separated by any run of tabs and spaces, or, when the first data line holds
+// a comma, by commas (blanks around a field are trimmed); an explicit delimiter replaces
+// that choice. A header line is skipped when asked for, or when the first data line's two
+// fields are not numbers and the next data line's are.
+//
+// Node names. When every name is a non-negative decimal integer, nodes are those
+// integers (so "007" and "7" are one node) and are numbered in increasing order;
+// otherwise every name is a label and labels are numbered in order of first appearance.
+// The nodes of the network are the names the file holds; with declaredNodes = N the
+// nodes are 0 .. N-1 and every name must be an integer below N.
+//
+// Errors end the read with ReadError (message and line number, 0 when the fault is not
+// on a line); memory exhaustion is std::bad_alloc.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velquor {
+
+enum class HeaderMode { Detect, Present, Absent };
+
+struct EdgeListOptions {
+    // 0: any run of tabs and spaces, or commas when the first data line has one.
+    // ' ' (or '\t'): any run of tabs and spaces. Any other character: that character.
+    char delimiter = 0;
+    HeaderMode header = HeaderMode::Detect;
+    int64_t declaredNodes = -1;  // --nodes N, or -1 when the file's names make the nodes
+};
+
+// A network as read: nodes 0 .. nodeCount-1, links pairs[2x] -> pairs[2x+1] without
+// self-links (repeated links kept: the link table folds them).
+struct EdgeList {
+    int32_t nodeCount = 0;
+    std::vector<int32_t> pairs;
+    bool labelled = false;            // names are labels (else integer ids)
+    std::vector<int64_t> ids;         // integer id of each node (unless labelled)
+    std::vector<std::string> labels;  // label of each node (when labelled)
+    uint64_t selfLinks = 0;           // lines that link a node to itself
+    uint64_t dataLines = 0;           // lines read as links, self-links included
+
+    // The id or label of node v, as the output names it.
+    std::string nodeName(int32_t v) const;
+};
+
+class ReadError : public std::runtime_error {
+public:
+    ReadError(const std::string& message, uint64_t line) : std::runtime_error(message), line_(line) {}
+    uint64_t line() const { return line_; }  // 1-based, 0 when no line is at fault
+
+private:
+    uint64_t line_;
+};
+
+// Reads the file at `path` ("-" is standard input), plain or gzip-compressed (told by
+// its magic bytes). Throws ReadError or std::bad_alloc; never prints.
+EdgeList readEdgeList(const std::string& path, const EdgeListOptions& options);
+
+// Reads link-list text already in memory (tests, the Python module). Same contract.
+EdgeList parseEdgeList(const std::string& text, const EdgeListOptions& options);
+
+}  // namespace velquor

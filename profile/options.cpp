@@ -1,0 +1,197 @@
+// The option table, its parser over getopt_long and the --help text made from it.
+#include "profile/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace velquor {
+
+namespace {
+
+// Reports a usage error from inside the option handlers; caught in parseOptions.
+struct UsageError {
+    std::string message;
+};
+
+[[noreturn]] void usage(const std::string& message) { throw UsageError{message}; }
+
+int64_t wholeNumber(const OptionSpec& spec, const char* text, int64_t lo, int64_t hi) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || value < lo || value > hi)
+        usage(std::string("--") + spec.longName + ": '" + text + "' is not a whole number from " +
+              std::to_string(lo) + " to " + std::to_string(hi));
+    return value;
+}
+
+OutputFormat formatNamed(const std::string& name) {
+    if (name == "tsv") return OutputFormat::Tsv;
+    if (name == "csv") return OutputFormat::Csv;
+    if (name == "json") return OutputFormat::Json;
+    usage("--format: '" + name + "' is not one of tsv, csv, json");
+}
+
+char delimiterNamed(const std::string& name) {
+    if (name == "tab" || name == "\t" || name == "space" || name == " " || name == "whitespace") return ' ';
+    if (name == "comma") return ',';
+    if (name.size() == 1 && name != "#" && name != "%") return name[0];
+    usage("--delimiter: '" + name + "' is not tab, space, whitespace, comma or one character");
+}
+
+void apply(const OptionSpec& spec, const char* value, ProfileOptions& o) {
+    constexpr int64_t kMaxNodes = std::numeric_limits<int32_t>::max() - 1;
+    switch (spec.id) {
+        case OptionId::Output: o.output = value; break;
+        case OptionId::Format: o.format = formatNamed(value); break;
+        case OptionId::Delimiter: o.read.delimiter = delimiterNamed(value); break;
+        case OptionId::Header: o.read.header = HeaderMode::Present; break;
+        case OptionId::NoHeader: o.read.header = HeaderMode::Absent; break;
+        case OptionId::Nodes: o.read.declaredNodes = wholeNumber(spec, value, 0, kMaxNodes); break;
+        case OptionId::Size:
+            if (std::string(value) != "3") usage(std::string("--size: '") + value + "' is not available (3)");
+            o.motifSize = 3;
+            break;
+        case OptionId::Threads: o.threads = static_cast<int>(wholeNumber(spec, value, 0, 4096)); break;
+        case OptionId::Quiet: o.quiet = true; break;
+        case OptionId::Help: o.help = true; break;
+        case OptionId::Version: o.version = true; break;
+    }
+}
+
+std::vector<option> longOptions() {
+    std::vector<option> table;
+    const std::vector<OptionSpec>& specs = optionTable();
+    for (size_t x = 0; x < specs.size(); ++x)
+        table.push_back({specs[x].longName, specs[x].argument != nullptr ? required_argument : no_argument, nullptr,
+                         static_cast<int>(256 + x)});
+    table.push_back({nullptr, 0, nullptr, 0});
+    return table;
+}
+
+std::string shortOptions() {
+    std::string s = ":";  // leading ':' : a missing value is reported as ':' apart from '?'
+    for (const OptionSpec& spec : optionTable()) {
+        if (spec.shortName == 0) continue;
+        s += spec.shortName;
+        if (spec.argument != nullptr) s += ':';
+    }
+    return s;
+}
+
+const OptionSpec* specOf(int code) {
+    const std::vector<OptionSpec>& specs = optionTable();
+    if (code >= 256 && code < 256 + static_cast<int>(specs.size())) return &specs[static_cast<size_t>(code - 256)];
+    for (const OptionSpec& spec : specs)
+        if (spec.shortName != 0 && spec.shortName == code) return &spec;
+    return nullptr;
+}
+
+std::string offending(const std::vector<char*>& args, int at) {
+    return at >= 1 && at < static_cast<int>(args.size()) - 1 ? args[static_cast<size_t>(at)] : "";
+}
+
+void parseInto(std::vector<char*>& args, ProfileOptions& o) {
+    const std::vector<option> longs = longOptions();
+    const std::string shorts = shortOptions();
+    const int argc = static_cast<int>(args.size()) - 1;
+    for (;;) {
+        const int code = getopt_long(argc, args.data(), shorts.c_str(), longs.data(), nullptr);
+        if (code == -1) break;
+        if (code == '?')
+            usage(optopt != 0 ? std::string("unknown option -") + static_cast<char>(optopt)
+                              : "unknown option " + offending(args, optind - 1));
+        if (code == ':') usage("option " + offending(args, optind - 1) + " needs a value");
+        apply(*specOf(code), optarg, o);
+    }
+    if (o.help || o.version) return;
+    if (optind >= argc) usage("no input FILE (use - for standard input)");
+    if (optind + 1 < argc) usage(std::string("more than one input FILE: ") + args[static_cast<size_t>(optind + 1)]);
+    o.input = args[static_cast<size_t>(optind)];
+}
+
+// `words` broken into lines of at most `width` columns, lines after the first indented.
+std::string wrapped(const std::string& words, size_t indent, size_t width) {
+    std::string text;
+    size_t column = indent;
+    size_t at = 0;
+    while (at < words.size()) {
+        size_t end = words.find(' ', at);
+        if (end == std::string::npos) end = words.size();
+        const std::string word = words.substr(at, end - at);
+        if (!text.empty() && column + 1 + word.size() > width) {
+            text += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!text.empty()) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        at = end + 1;
+    }
+    return text;
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {OptionId::Output, "output", 'o', "FILE", "write the census to FILE instead of standard output"},
+        {OptionId::Format, "format", 'f', "FORMAT", "tsv (default), csv or json"},
+        {OptionId::Delimiter, "delimiter", 'd', "DELIM",
+         "field separator of the input: tab, space or whitespace (any run of tabs and spaces), comma, "
+         "or one character (default: whitespace, or comma when the first data line has one)"},
+        {OptionId::Header, "header", 0, nullptr, "the first data line is a header"},
+        {OptionId::NoHeader, "no-header", 0, nullptr, "never take the first data line for a header"},
+        {OptionId::Nodes, "nodes", 'n', "N", "the network has the nodes 0 .. N-1 (integer ids below N required)"},
+        {OptionId::Size, "size", 0, "K", "nodes per motif (3, the default)"},
+        {OptionId::Threads, "threads", 't', "T", "count on T threads (default 0: all processors)"},
+        {OptionId::Quiet, "quiet", 'q', nullptr, "no progress line and no notes on standard error"},
+        {OptionId::Help, "help", 'h', nullptr, "print this help and exit"},
+        {OptionId::Version, "version", 'V', nullptr, "print the version and exit"},
+    };
+    return table;
+}
+
+ParsedOptions parseOptions(int argc, const char* const* argv) {
+    std::vector<std::string> copies(argv, argv + argc);
+    std::vector<char*> args;
+    for (std::string& s : copies) args.push_back(s.data());
+    args.push_back(nullptr);
+    ParsedOptions parsed;
+    optind = 0;  // 0 makes GNU getopt start afresh
+    opterr = 0;
+    try {
+        parseInto(args, parsed.options);
+    } catch (const UsageError& e) {
+        parsed.error = e.message;
+    }
+    optind = 0;
+    return parsed;
+}
+
+std::string helpText() {
+    std::string text =
+        "Usage: velquor-profile [OPTIONS] FILE\n"
+        "The full triad census (all 16 types of three-node directed subgraphs) of the network in\n"
+        "FILE, a link list (plain or gzip-compressed; - is standard input).\n\n"
+        "Options:\n";
+    for (const OptionSpec& spec : optionTable()) {
+        std::string head = "  ";
+        head += spec.shortName != 0 ? std::string("-") + spec.shortName + ", " : std::string("    ");
+        head += std::string("--") + spec.longName;
+        if (spec.argument != nullptr) head += std::string(" ") + spec.argument;
+        text += head + (head.size() < 23 ? std::string(24 - head.size(), ' ') : "\n" + std::string(24, ' '));
+        text += wrapped(spec.help, 24, 79) + "\n";
+    }
+    text +=
+        "\nExit status: 0 on success, 1 when the run fails (unreadable or malformed input, a failed\n"
+        "write, memory exhausted), 2 on a usage error.\n";
+    return text;
+}
+
+}  // namespace velquor

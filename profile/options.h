@@ -1,0 +1,55 @@
+// The command line of velquor-profile as data: the option table, the pure parser that
+// turns arguments into ProfileOptions, and the --help text made from the same table, so
+// the options parsed and the options described cannot drift apart.
+//
+// parseOptions never prints and never ends the process: a usage error comes back as a
+// message in ParsedOptions::error, for the front end to print with its hint to --help.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "profile/edge_list.h"
+#include "profile/report.h"
+
+namespace velquor {
+
+enum class OptionId { Output, Format, Delimiter, Header, NoHeader, Nodes, Size, Threads, Quiet, Help, Version };
+
+struct OptionSpec {
+    OptionId id;
+    const char* longName;
+    char shortName;        // 0: long form only
+    const char* argument;  // name of the option's value in --help, or nullptr for a flag
+    const char* help;
+};
+
+// Every option, in the order --help lists them.
+const std::vector<OptionSpec>& optionTable();
+
+struct ProfileOptions {
+    std::string input;           // FILE; "-" is standard input
+    std::string output = "-";    // -o FILE; "-" is standard output
+    OutputFormat format = OutputFormat::Tsv;
+    EdgeListOptions read;
+    int motifSize = 3;           // --size: nodes per motif
+    int threads = 0;             // 0: all processors
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedOptions {
+    ProfileOptions options;
+    std::string error;  // non-empty: a usage error, one line without the program name
+};
+
+// Parses argv[1 .. argc-1] with GNU long options (options and FILE in any order, "--"
+// ends the options). --help and --version need no FILE. Pure apart from getopt's own
+// state, which it resets before and after use.
+ParsedOptions parseOptions(int argc, const char* const* argv);
+
+// The --help text: usage line, one paragraph per option from optionTable(), exit statuses.
+std::string helpText();
+
+}  // namespace velquor

@@ -1,0 +1,112 @@
+// The velquor-profile run sequence (see the header). Every result is prepared in memory
+// or in a temporary file before anything is put in place, so a run that fails leaves no
+// result behind.
+#include "profile/run_profile.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+#include "census/link_table.h"
+#include "census/velquor3.h"
+#include "profile/atomic_file.h"
+#include "profile/edge_list.h"
+#include "profile/full_census.h"
+#include "profile/options.h"
+#include "profile/report.h"
+
+namespace velquor {
+
+namespace {
+
+constexpr const char* kProgram = "velquor-profile";
+
+// A failed run: the message (without the program name) and exit status 1.
+struct RunFailure {
+    std::string message;
+};
+
+std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+void note(const std::string& message) { std::cerr << kProgram << ": " << message << '\n'; }
+
+EdgeList readInput(const ProfileOptions& o) {
+    try {
+        return readEdgeList(o.input, o.read);
+    } catch (const ReadError& e) {
+        const std::string where = inputName(o.input) + (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string());
+        throw RunFailure{where + ": " + e.what()};
+    }
+}
+
+std::shared_ptr<LinkTable> buildNetwork(EdgeList& edges) {
+    try {
+        return buildLinkTable(edges.nodeCount, std::move(edges.pairs));
+    } catch (const std::length_error&) {
+        throw RunFailure{"more than " + std::to_string(kMaxActiveNodes) + " nodes have links"};
+    }
+}
+
+// Writes `text` to the target ("-": standard output), whole or not at all.
+void putInPlace(const std::string& target, const std::string& text) {
+    if (target == "-") {
+        std::cout << text << std::flush;
+        if (!std::cout) throw RunFailure{"standard output: write failed"};
+        return;
+    }
+    try {
+        AtomicFile file(target);
+        file.stream() << text;
+        file.commit();
+    } catch (const WriteError& e) {
+        throw RunFailure{e.what()};
+    }
+}
+
+void run(const ProfileOptions& o) {
+    EdgeList edges = readInput(o);
+    if (edges.selfLinks > 0 && !o.quiet)
+        note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
+    const std::shared_ptr<LinkTable> net = buildNetwork(edges);
+    CensusReport report{o.input, fullCensus(*net, edges.nodeCount, o.threads)};
+    std::ostringstream text;
+    writeCensus(text, report, o.format);
+    putInPlace(o.output, text.str());
+}
+
+int usageError(const std::string& message) {
+    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram << " --help' for more information.\n";
+    return 2;
+}
+
+}  // namespace
+
+int runProfile(int argc, const char* const* argv) {
+    const ParsedOptions parsed = parseOptions(argc, argv);
+    if (!parsed.error.empty()) return usageError(parsed.error);
+    const ProfileOptions& o = parsed.options;
+    if (o.help) {
+        std::cout << helpText();
+        return std::cout.flush() ? 0 : 1;
+    }
+    if (o.version) {
+        char version[32];
+        std::snprintf(version, sizeof version, "%.1f", Velquor3().version());
+        std::cout << kProgram << " (Velquor) " << version << '\n';
+        return std::cout.flush() ? 0 : 1;
+    }
+    try {
+        run(o);
+        return 0;
+    } catch (const RunFailure& f) {
+        note(f.message);
+    } catch (const std::bad_alloc&) {
+        note("not enough memory");
+    }
+    return 1;
+}
+
+}  // namespace velquor
