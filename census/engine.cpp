@@ -174,38 +174,61 @@ void tallyLaterNodes(const LinkTable& t, uint32_t lo, uint32_t hi, uint32_t cLo,
     }
 }
 
+// Where the pairs (u, v), (u, w) and (v, w) of a closed triple go among the slots (i, j),
+// (i, k), (j, k) of its index order, as weights 16, 4, 1 of a flat slot index, by the key
+// (u > v) | (u > w) << 1 | (v > w) << 2. Keys 2 and 5 cannot occur.
+constexpr uint32_t kSlotWeights[8][3] = {
+    {16, 4, 1}, {16, 1, 4}, {0, 0, 0}, {4, 1, 16}, {4, 16, 1}, {0, 0, 0}, {1, 16, 4}, {1, 4, 16},
+};
+
 // Closed triples listed in degree order from their lowest-ranked node u in lo .. hi-1
 // (see LinkTable::oriented). The pair types are relative to the index order of each
-// pair, so a triple's slots follow from the index order of its three nodes alone.
+// pair, so a triple's slots follow from the index order of its three nodes alone. For
+// each pair (u, v) the scan of v's list only gathers the entries that are marked
+// neighbours of u, without a branch; the few it gathers are then counted.
 void tallyClosedByRank(const LinkTable& t, uint32_t lo, uint32_t hi, Tally& tally) {
     const uint32_t* list = t.oriented.data();
     const uint64_t* start = t.orientedStart.data();
-    std::vector<uint8_t> mark(static_cast<size_t>(t.activeCount()), 0);
+    const uint32_t a = static_cast<uint32_t>(t.activeCount());
+    std::vector<uint8_t> mark(a, 0);
+    uint64_t longest = 0;
+    for (uint32_t v = 0; v < a; ++v) longest = std::max(longest, start[v + 1] - start[v]);
+    std::vector<uint32_t> gathered(longest + 1);
+    uint32_t* hits = gathered.data();
+    uint64_t bins[64] = {};
     for (uint32_t u = lo; u < hi; ++u) {
         const uint64_t begin = start[u], end = start[u + 1];
         if (end - begin < 2) continue;
         for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = static_cast<uint8_t>(list[x] & 3);
         for (uint64_t x = begin; x < end; ++x) {
             const uint32_t v = list[x] >> 2, uv = list[x] & 3;
-            for (uint64_t y = start[v]; y < start[v + 1]; ++y) {
-                const uint32_t w = list[y] >> 2;
-                const uint32_t uw = mark[w];
-                if (!uw) continue;
-                const uint32_t vw = list[y] & 3;
-                // Slots (i, j), (i, k), (j, k) of the index-ordered triple.
-                if (u < v) {
-                    if (v < w) ++tally.closed[uv][uw][vw];       // u < v < w
-                    else if (u < w) ++tally.closed[uw][uv][vw];  // u < w < v
-                    else ++tally.closed[uw][vw][uv];             // w < u < v
-                } else {
-                    if (u < w) ++tally.closed[uv][vw][uw];       // v < u < w
-                    else if (v < w) ++tally.closed[vw][uv][uw];  // v < w < u
-                    else ++tally.closed[vw][uw][uv];             // w < v < u
-                }
+            uint32_t found = 0;
+            const uint32_t* y = list + start[v];
+            const uint32_t* const yEnd = list + start[v + 1];
+            for (; y + 2 <= yEnd; y += 2) {
+                const uint32_t e0 = y[0], e1 = y[1];
+                const uint32_t m0 = mark[e0 >> 2] != 0, m1 = mark[e1 >> 2] != 0;
+                hits[found] = e0;
+                found += m0;
+                hits[found] = e1;
+                found += m1;
+            }
+            if (y < yEnd) {
+                hits[found] = *y;
+                found += mark[*y >> 2] != 0;
+            }
+            const uint32_t keyUV = u > v;
+            for (uint32_t h = 0; h < found; ++h) {
+                const uint32_t w = hits[h] >> 2;
+                const uint32_t* weight = kSlotWeights[keyUV | (u > w) << 1 | (v > w) << 2];
+                ++bins[uv * weight[0] + mark[w] * weight[1] + (hits[h] & 3) * weight[2]];
             }
         }
         for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = 0;
     }
+    for (int x = 1; x < 4; ++x)
+        for (int y = 1; y < 4; ++y)
+            for (int z = 1; z < 4; ++z) tally.closed[x][y][z] += bins[x * 16 + y * 4 + z];
 }
 
 // Turns the tally of type combinations into code counts, removing from each count of
