@@ -52,10 +52,10 @@ std::vector<uint64_t> countRoles(const Network& net, int threads = 0);
 // Adds into `roles` the role counts of the triples whose first (smallest) compact node
 // lies in lo .. hi-1 (hi clamped to the active count), for all three nodes of each such
 // triple; `roles` is grown with zeros to activeCount() * kRoleCount counts when shorter.
-// The counts of ranges that split 0 .. activeCount()-1 add up to countRoles(net).
-// Counts are modulo 2^64 while being added, so a caller's own subtotals may be summed
-// in any order. Costs a pass over every link besides the closed triples of the range,
-// and 128 bytes per node at or above lo. Throws std::bad_alloc.
+// What one call adds is exactly the counts of its own triples, so the counts of ranges
+// that split 0 .. activeCount()-1 add up to countRoles(net). Costs a pass over the links
+// of the nodes at or above lo besides the closed triples of the range, and 128 bytes of
+// working memory per such node. Throws std::bad_alloc.
 void countRolesRange(const Network& net, uint32_t lo, uint32_t hi, std::vector<uint64_t>& roles);
 
 }  // namespace velquor
