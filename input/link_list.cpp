@@ -1,13 +1,18 @@
 // The link-list reader: one link per line, source TAB target.
 //
-// First pass: count the lines (every line counts, blank ones and a header included).
-// Second pass: the first two fields of each line, read as atoi reads them, become a link;
-// a line with fewer than two fields (blank, a comment, numbers separated by spaces)
-// holds no link, and a link with a negative node number has no node to attach to and is
-// left out. The largest node number gives N; nodes that no link names exist and have no
-// links.
+// One pass over the bytes: every line counts toward the three-line minimum (blank ones
+// and a header included); the first two fields of each line, read as atoi reads them,
+// become a link; a line with fewer than two fields (blank, a comment, numbers separated
+// by spaces) holds no link, and a link with a negative node number has no node to attach
+// to and is left out. The largest node number gives N; nodes that no link names exist and
+// have no links.
+//
+// Each block of whole lines is cut at line ends into one part per thread; every part is
+// parsed into its own scratch pairs, and the parts are appended to the pair list in file
+// order, so the list is the same for any thread count and any block size.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -15,6 +20,7 @@
 #include "input/fields.h"
 #include "input/readers.h"
 #include "input/text_file.h"
+#include "parallel/threads.h"
 
 namespace velquor {
 
@@ -24,6 +30,12 @@ namespace {
 bool firstTwoFields(std::string_view line, std::string_view& source, std::string_view& target) {
     FieldCursor fields(line);
     return fields.next(source) && fields.next(target);
+}
+
+// The lines of a run: its line feeds, and one more when its last line has none.
+uint64_t linesIn(const char* begin, const char* end) {
+    if (begin >= end) return 0;
+    return countLineFeeds(begin, static_cast<size_t>(end - begin)) + (end[-1] != '\n' ? 1 : 0);
 }
 
 // Fills the matrix (within the dense limit), then builds the link table from the pairs,
@@ -40,46 +52,53 @@ ReadOutcome fill(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n, int3
         counter.links = buildLinkTable(n, std::move(pairs));
     } catch (...) {
         counter.release();
+        counter.nodeCount = 0;
         throw;
     }
     return ReadOutcome::Filled;
 }
 
-// The second pass: the links of the first `lines` lines, into `pairs`.
-class LinkParser {
+// One part of a block: the links of a run of whole lines, parsed into scratch pairs.
+class PartParser {
 public:
-    // Room for one pair a line is made up front; finish() trims it to the pairs stored.
-    LinkParser(uint64_t lines, std::vector<int32_t>& pairs) : lines_(lines), pairs_(pairs) {
-        pairs_.resize(2 * lines);
-        out_ = pairs_.data();
+    // Parses begin .. end (whole lines) into the scratch pairs, replacing the last part's.
+    // Throws std::bad_alloc when the scratch cannot grow.
+    void parse(const char* begin, const char* end) {
+        // A link line holds at least two bytes and a line end, the last line at least two.
+        const size_t room = 2 * ((static_cast<size_t>(end - begin) + 1) / 3 + 1);
+        if (room > capacity_) {
+            scratch_.reset();
+            scratch_.reset(new int32_t[room]);
+            capacity_ = room;
+        }
+        out_ = scratch_.get();
+        lines_ = 0;
+        largest_ = 0;
+        tooLarge_ = false;
+        const char* stop = end > begin && end[-1] == '\n' ? takeRun<false>(begin, end) : takeRun<true>(begin, end);
+        if (tooLarge_) lines_ += linesIn(stop, end);
     }
-    void finish() { pairs_.resize(static_cast<size_t>(out_ - pairs_.data())); }
 
-    // Parses a run of whole lines; false once the counted lines are used up or a node
-    // number is too large.
-    bool take(const char* p, const char* end) {
-        // A run that ends with a line feed needs no bound checks inside a line: every scan
-        // stops at that line feed at the latest.
-        return end > p && end[-1] == '\n' ? takeRun<false>(p, end) : takeRun<true>(p, end);
-    }
-
-    bool tooLarge() const { return tooLarge_; }
+    const int32_t* pairs() const { return scratch_.get(); }
+    size_t pairValues() const { return static_cast<size_t>(out_ - scratch_.get()); }
+    uint64_t lines() const { return lines_; }
     int64_t largest() const { return largest_; }
+    bool tooLarge() const { return tooLarge_; }
 
 private:
+    // Parses lines until the run ends or a node number is too large; returns where it
+    // stopped (the start of the line after the last one parsed). A run that ends with a
+    // line feed needs no bound checks inside a line: every scan stops at that line feed
+    // at the latest.
     template <bool kBounded>
-    bool takeRun(const char* p, const char* end) {
+    const char* takeRun(const char* p, const char* end) {
         // The hot loop keeps its state in locals: stores through `out` could otherwise
         // alias the members and force them to memory on every line.
         int32_t* out = out_;
-        uint64_t read = read_;
+        uint64_t lines = lines_;
         uint32_t fastLargest = 0;
-        bool more = true;
         while (p < end) {
-            if (read++ == lines_) {  // the file grew: keep what the first pass counted
-                more = false;
-                break;
-            }
+            ++lines;
             // Fast path: up to nine digits, TAB, up to nine digits, then the line end or a
             // further field. Such numbers are always node numbers.
             const char* q = p;
@@ -103,16 +122,13 @@ private:
             const bool stored = !firstTwoFields(std::string_view(p, static_cast<size_t>(stop - p)), a, b) ||
                                 store(leadingNumber(a), leadingNumber(b));
             out = out_;
-            if (!stored) {
-                more = false;
-                break;
-            }
             p = next(lf, end);
+            if (!stored) break;
         }
         out_ = out;
-        read_ = read;
+        lines_ = lines;
         largest_ = std::max(largest_, static_cast<int64_t>(fastLargest));
-        return more;
+        return p;
     }
 
     static const char* lineEnd(const char* p, const char* end) {
@@ -135,7 +151,7 @@ private:
         return lf < end ? lf + 1 : end;
     }
 
-    // Records one link; a node number of INT32_MAX or more ends the reading.
+    // Records one link; a node number of INT32_MAX or more ends the parse.
     bool store(int64_t s, int64_t t) {
         largest_ = std::max(largest_, std::max(s, t));
         if (largest_ >= INT32_MAX) {
@@ -148,51 +164,132 @@ private:
         return true;
     }
 
-    uint64_t lines_;
-    uint64_t read_ = 0;
+    std::unique_ptr<int32_t[]> scratch_;  // not zeroed: the parse writes before anything reads
+    size_t capacity_ = 0;
+    int32_t* out_ = nullptr;
+    uint64_t lines_ = 0;
     int64_t largest_ = 0;
     bool tooLarge_ = false;
-    std::vector<int32_t>& pairs_;
-    int32_t* out_;
 };
+
+// The whole read: blocks in, parts parsed, pairs appended in order.
+class LinkListRead {
+public:
+    LinkListRead(std::vector<int32_t>& pairs, int threads, size_t partBytes)
+        : pairs_(pairs), parts_(static_cast<size_t>(threads)), partBytes_(std::max<size_t>(partBytes, 1)) {}
+
+    // Takes one run of whole lines; false once the outcome is known without the rest.
+    bool take(const char* begin, const char* end) {
+        if (tooLarge_) {  // only the three-line minimum is still open
+            lines_ += linesIn(begin, end);
+            return lines_ < 3;
+        }
+        const size_t parts = cut(begin, end);
+        if (parts == 1) {
+            parts_[0].parse(begin, end);
+        } else {
+            runTasks(static_cast<int>(parts), static_cast<int>(parts), [&](int task, int) {
+                parts_[static_cast<size_t>(task)].parse(bounds_[static_cast<size_t>(task)],
+                                                        bounds_[static_cast<size_t>(task) + 1]);
+            });
+        }
+        for (size_t x = 0; x < parts; ++x) {
+            const PartParser& part = parts_[x];
+            lines_ += part.lines();
+            if (tooLarge_) continue;
+            pairs_.insert(pairs_.end(), part.pairs(), part.pairs() + part.pairValues());
+            largest_ = std::max(largest_, part.largest());
+            tooLarge_ = part.tooLarge();
+        }
+        return !(tooLarge_ && lines_ >= 3);
+    }
+
+    uint64_t lines() const { return lines_; }
+    int64_t largest() const { return largest_; }
+    bool tooLarge() const { return tooLarge_; }
+
+private:
+    // Cuts begin .. end into up to one part per thread at line ends, into bounds_; the
+    // number of parts. Runs too short to pay for threads stay whole.
+    size_t cut(const char* begin, const char* end) {
+        const size_t length = static_cast<size_t>(end - begin);
+        const size_t parts = std::max<size_t>(1, std::min(parts_.size(), length / partBytes_));
+        bounds_.assign(1, begin);
+        for (size_t x = 1; x < parts; ++x) {
+            const char* at = std::max(bounds_.back(), begin + length / parts * x);
+            const void* lf = at < end ? std::memchr(at, '\n', static_cast<size_t>(end - at)) : nullptr;
+            bounds_.push_back(lf ? static_cast<const char*>(lf) + 1 : end);
+        }
+        bounds_.push_back(end);
+        return parts;
+    }
+
+    std::vector<int32_t>& pairs_;
+    std::vector<PartParser> parts_;
+    size_t partBytes_;
+    std::vector<const char*> bounds_;
+    uint64_t lines_ = 0;
+    int64_t largest_ = 0;
+    bool tooLarge_ = false;
+};
+
+// Room for the pairs of a regular file of `bytes` bytes, made up front so that the list
+// never moves; only the part that the links fill is ever touched. Best effort: a room the
+// system refuses leaves the list to grow as it goes.
+void reserveFor(std::vector<int32_t>& pairs, uint64_t bytes) {
+    if (bytes == 0) return;
+    try {
+        pairs.reserve(static_cast<size_t>(2 * ((bytes + 1) / 3 + 1)));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+}
 
 }  // namespace
 
-ReadOutcome readLinkPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount) {
-    uint64_t lines = 0;
-    {
-        TextFile file;
-        if (file.open(path) && !file.countLines(lines)) return ReadOutcome::ReadFailed;
-    }
-    if (lines < 3) return ReadOutcome::TooFewLinks;
+ReadOutcome readLinkPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount,
+                          const ReadOptions& options) {
+    const int threads = options.threads > 0 ? options.threads : availableProcessors();
+    BlockReader file(options.blockBytes * static_cast<size_t>(threads), options.maxLineBytes, options.failAt);
+    const OpenStatus opened = file.open(path);
+    if (opened == OpenStatus::NoMemory) return ReadOutcome::NoMemory;
+    if (opened == OpenStatus::CannotOpen) return ReadOutcome::TooFewLinks;  // a file without lines
     try {
-        LinkParser parser(lines, pairs);
-        TextFile file;
-        const bool ok = !file.open(path) ||
-                        file.forEachChunk([&](const char* begin, const char* end) { return parser.take(begin, end); });
-        parser.finish();
-        if (!ok) return ReadOutcome::ReadFailed;
-        if (parser.tooLarge()) return ReadOutcome::NodeNumberTooLarge;
-        if (parser.largest() < 3) return ReadOutcome::TooFewNodes;
-        nodeCount = static_cast<int32_t>(parser.largest() + 1);
+        pairs.clear();
+        reserveFor(pairs, file.sizeHint());
+        LinkListRead read(pairs, threads, options.partBytes);
+        const ReadStatus status =
+            file.forEachChunk([&](const char* begin, const char* end) { return read.take(begin, end); });
+        if (status == ReadStatus::Failed) return ReadOutcome::ReadFailed;
+        if (status == ReadStatus::LineTooLong) return ReadOutcome::NoMemory;
+        if (read.lines() < 3) return ReadOutcome::TooFewLinks;
+        if (read.tooLarge()) return ReadOutcome::NodeNumberTooLarge;
+        if (read.largest() < 3) return ReadOutcome::TooFewNodes;
+        nodeCount = static_cast<int32_t>(read.largest() + 1);
         return ReadOutcome::Filled;
     } catch (const std::bad_alloc&) {
         return ReadOutcome::NoMemory;
     }
 }
 
-ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t denseLimit) {
+ReadOutcome readLinkList(Velquor3& counter, const std::string& path, const ReadOptions& options) {
     std::vector<int32_t> pairs;
     int32_t n = 0;
-    const ReadOutcome read = readLinkPairs(path, pairs, n);
+    const ReadOutcome read = readLinkPairs(path, pairs, n, options);
     if (read != ReadOutcome::Filled) return read;
     try {
-        return fill(counter, pairs, n, denseLimit);
+        return fill(counter, pairs, n, options.denseLimit);
     } catch (const std::bad_alloc&) {
         return ReadOutcome::NoMemory;
     } catch (const std::length_error&) {
         return ReadOutcome::TooManyNodes;
     }
+}
+
+ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t denseLimit) {
+    ReadOptions options;
+    options.denseLimit = denseLimit;
+    return readLinkList(counter, path, options);
 }
 
 }  // namespace velquor

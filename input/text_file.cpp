@@ -1,40 +1,17 @@
-// Block reading of input files (see text_file.h).
+// Block reading of input files (see text_file.h), on the system's file descriptors: one
+// open, reads until the buffer is full or the input ends, and nothing read twice.
 #include "input/text_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
+#include <new>
 
 namespace velquor {
 
-namespace {
-constexpr size_t kBlock = size_t{4} << 20;
-}
-
-bool TextFile::open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) return false;
-    struct stat info;
-    if (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file_);
-        file_ = nullptr;
-        return false;
-    }
-    std::setvbuf(file_, nullptr, _IONBF, 0);  // our blocks are the buffer
-    // A small file needs no 4 MiB block: one a little larger than the file reads it whole.
-    const uint64_t size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : kBlock;
-    buffer_.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, std::max<uint64_t>(size + 64, 4096))));
-    return true;
-}
-
-TextFile::~TextFile() {
-    if (file_) std::fclose(file_);
-}
-
-namespace {
-
-// The number of line feeds in p .. p+n-1, eight bytes at a time.
 uint64_t countLineFeeds(const char* p, size_t n) {
     constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL, kFeeds = 0x0a0a0a0a0a0a0a0aULL;
     uint64_t total = 0;
@@ -51,26 +28,57 @@ uint64_t countLineFeeds(const char* p, size_t n) {
     return total;
 }
 
-}  // namespace
+BlockReader::BlockReader(size_t blockBytes, size_t maxLineBytes, uint64_t failAt)
+    : blockBytes_(std::max<size_t>(blockBytes, 1)), maxLineBytes_(std::max<size_t>(maxLineBytes, 1)), failAt_(failAt) {}
 
-size_t TextFile::refill(size_t kept) {
-    const size_t got = std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
-    if (got == 0 && std::ferror(file_)) failed_ = true;
-    return got;
+BlockReader::~BlockReader() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
-bool TextFile::countLines(uint64_t& lines) {
-    lines = 0;
-    char last = '\n';
-    for (;;) {
-        const size_t got = refill(0);
-        if (failed_) return false;
-        if (got == 0) break;
-        lines += countLineFeeds(buffer_.data(), got);
-        last = buffer_[got - 1];
+OpenStatus BlockReader::open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return errno == ENOMEM ? OpenStatus::NoMemory : OpenStatus::CannotOpen;
+    struct stat info;
+    if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const bool noMemory = errno == ENOMEM;
+        ::close(fd_);
+        fd_ = -1;
+        return noMemory ? OpenStatus::NoMemory : OpenStatus::CannotOpen;
     }
-    if (last != '\n') ++lines;
-    return true;
+    // A small regular file needs no whole block: one a little larger reads it at once.
+    size_t first = blockBytes_;
+    if (S_ISREG(info.st_mode)) {
+        sizeHint_ = static_cast<uint64_t>(info.st_size);
+        first = static_cast<size_t>(std::min<uint64_t>(blockBytes_, std::max<uint64_t>(sizeHint_ + 64, 4096)));
+    }
+    try {
+        buffer_.resize(std::max<size_t>(first, 1));
+    } catch (const std::bad_alloc&) {
+        return OpenStatus::NoMemory;
+    }
+    return OpenStatus::Opened;
+}
+
+size_t BlockReader::refill(size_t kept) {
+    size_t got = 0;
+    while (kept + got < buffer_.size()) {
+        size_t want = buffer_.size() - kept - got;
+        if (offset_ >= failAt_) {
+            failed_ = true;
+            return got;
+        }
+        want = static_cast<size_t>(std::min<uint64_t>(want, failAt_ - offset_));
+        const ssize_t n = ::read(fd_, buffer_.data() + kept + got, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed_ = true;
+            return got;
+        }
+        if (n == 0) break;  // the end of the input
+        got += static_cast<size_t>(n);
+        offset_ += static_cast<uint64_t>(n);
+    }
+    return got;
 }
 
 }  // namespace velquor

@@ -1,17 +1,23 @@
-// Line-by-line reading of an input file in large blocks, with no string per line.
+// Reading an input file once, front to back, in blocks of whole lines.
+//
+// Used by both readers. The file is opened and read exactly once, so a pipe, a FIFO or
+// /dev/stdin reads as a regular file does. No string is made per line: a reader is handed
+// runs of whole lines that lie in the block buffer.
 //
 // A line ends at a line feed; a carriage return directly before it belongs to the line
 // end, so CR LF files read like LF files. The last line needs no line feed, and a line
 // feed at the very end starts no further line. An empty file has no lines.
+//
+// A line longer than the block makes the buffer grow (doubling) up to a line limit; a
+// line beyond the limit ends the reading with LineTooLong, which is how endless input
+// without line feeds (/dev/zero) ends in bounded time and memory.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace velquor {
 
@@ -21,7 +27,7 @@ public:
     char* data() { return bytes_.get(); }
     size_t size() const { return size_; }
     char& operator[](size_t x) { return bytes_[x]; }
-    // Grows or shrinks to n bytes, keeping the first ones.
+    // Grows or shrinks to n bytes, keeping the first ones. Throws std::bad_alloc.
     void resize(size_t n) {
         std::unique_ptr<char[]> bigger(new char[n]);
         if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), n < size_ ? n : size_);
@@ -34,61 +40,91 @@ private:
     size_t size_ = 0;
 };
 
-class TextFile {
+// The number of line feeds in p .. p+n-1, eight bytes at a time.
+uint64_t countLineFeeds(const char* p, size_t n);
+
+// How a file was opened.
+enum class OpenStatus {
+    Opened,
+    CannotOpen,  // missing, unreadable, or a directory
+    NoMemory,    // the system answered ENOMEM, or the first block could not be had
+};
+
+// How a walk over the lines ended.
+enum class ReadStatus {
+    Done,         // the end of the input, or the reader asked to stop
+    Failed,       // a read error
+    LineTooLong,  // a line beyond the line limit
+};
+
+class BlockReader {
 public:
-    // Opens `path` for reading. False when it cannot be opened or names a directory.
-    bool open(const std::string& path);
-    ~TextFile();
-    TextFile() = default;
-    TextFile(const TextFile&) = delete;
-    TextFile& operator=(const TextFile&) = delete;
+    // blockBytes: the size of one read (at least 1); maxLineBytes: the longest line held
+    // whole; failAt: a read error is reported when reading reaches this byte offset (a
+    // seam for tests; UINT64_MAX for none).
+    BlockReader(size_t blockBytes, size_t maxLineBytes, uint64_t failAt = UINT64_MAX);
+    ~BlockReader();
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
 
-    // Counts the lines from the current position to the end. False on a read error.
-    bool countLines(uint64_t& lines);
-
-    // Calls `take(line)` for each line until it returns false or the file ends.
-    // False on a read error.
-    template <class Take>
-    bool forEachLine(Take&& take);
+    // Opens `path` for reading. Does not throw.
+    OpenStatus open(const std::string& path);
+    // The size of a regular file as it was opened; 0 for pipes, FIFOs and devices.
+    uint64_t sizeHint() const { return sizeHint_; }
 
     // Calls `take(begin, end)` with successive runs of whole lines: every run but the last
     // ends with a line feed, and the last one is the file's last line when that has none.
-    // Stops when `take` returns false. False on a read error.
+    // Stops when `take` returns false. Throws std::bad_alloc when the buffer cannot grow.
     template <class Take>
-    bool forEachChunk(Take&& take);
+    ReadStatus forEachChunk(Take&& take);
+
+    // Calls `take(line)` for each line, its line end left out, until it returns false or
+    // the input ends.
+    template <class Take>
+    ReadStatus forEachLine(Take&& take);
 
 private:
-    // Reads more bytes behind the `kept` bytes at the buffer's front; 0 at the end.
+    // Reads behind the `kept` bytes at the buffer's front until it is full or the input
+    // ends; the number of bytes read, 0 at the end. Sets failed_ on a read error.
     size_t refill(size_t kept);
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    size_t blockBytes_;
+    size_t maxLineBytes_;
+    uint64_t failAt_;
+    uint64_t offset_ = 0;
+    uint64_t sizeHint_ = 0;
     ByteBuffer buffer_;
     bool failed_ = false;
 };
 
 template <class Take>
-bool TextFile::forEachChunk(Take&& take) {
+ReadStatus BlockReader::forEachChunk(Take&& take) {
     size_t kept = 0;
     for (;;) {
         const size_t got = refill(kept);
-        if (failed_) return false;
+        if (failed_) return ReadStatus::Failed;
         const size_t filled = kept + got;
         if (got == 0) {
-            if (filled > 0) take(buffer_.data(), buffer_.data() + filled);
-            return true;
+            if (filled > 0) take(static_cast<const char*>(buffer_.data()), static_cast<const char*>(buffer_.data()) + filled);
+            return ReadStatus::Done;
         }
         // The run ends after the last line feed of the buffer; the rest waits for more bytes.
-        size_t end = filled;
-        while (end > 0 && buffer_[end - 1] != '\n') --end;
-        if (end > 0 && !take(buffer_.data(), buffer_.data() + end)) return true;
+        const void* last = memrchr(buffer_.data(), '\n', filled);
+        const size_t end = last ? static_cast<size_t>(static_cast<const char*>(last) - buffer_.data()) + 1 : 0;
+        if (end > 0 && !take(static_cast<const char*>(buffer_.data()), static_cast<const char*>(buffer_.data()) + end))
+            return ReadStatus::Done;
         kept = filled - end;
         if (kept > 0 && end > 0) std::memmove(buffer_.data(), buffer_.data() + end, kept);
-        if (kept == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a very long line
+        if (kept == buffer_.size()) {  // a line longer than the buffer
+            if (buffer_.size() >= maxLineBytes_) return ReadStatus::LineTooLong;
+            buffer_.resize(buffer_.size() > maxLineBytes_ / 2 ? maxLineBytes_ : buffer_.size() * 2);
+        }
     }
 }
 
 template <class Take>
-bool TextFile::forEachLine(Take&& take) {
+ReadStatus BlockReader::forEachLine(Take&& take) {
     return forEachChunk([&](const char* begin, const char* end) {
         while (begin < end) {
             const char* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));

@@ -8,12 +8,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "census/velquor3.h"
 #include "input/readers.h"
@@ -31,6 +38,22 @@ enum class Format { List, Matrix };
 ReadOutcome readAs(Velquor3& counter, Format format, const std::string& path, int32_t denseLimit = kDenseLimit) {
     return format == Format::List ? readLinkList(counter, path, denseLimit) : readMatrix(counter, path, denseLimit);
 }
+
+ReadOutcome readAs(Velquor3& counter, Format format, const std::string& path, const ReadOptions& options) {
+    return format == Format::List ? readLinkList(counter, path, options) : readMatrix(counter, path, options);
+}
+
+ReadOptions streamingRead(size_t blockBytes, int threads) {
+    ReadOptions options;
+    options.denseLimit = 0;
+    options.blockBytes = blockBytes;
+    options.threads = threads;
+    options.partBytes = 1;
+    return options;
+}
+
+const ReadOptions kStreamingReads[] = {streamingRead(1, 1), streamingRead(3, 1), streamingRead(7, 3),
+                                       streamingRead(64, 2), streamingRead(kReadBlockBytes, 2)};
 
 Codes codesOf(const Velquor3& counter) {
     Codes codes{};
@@ -69,6 +92,16 @@ void expectNetwork(Format format, const std::string& path, const Net& net, const
         ASSERT_NE(counter->links, nullptr);
         counter->countAll();
         EXPECT_EQ(codesOf(*counter), expected) << "without a dense matrix";
+    }
+    // As the velquor command reads (no matrix), in tiny blocks that cut lines anywhere,
+    // and parsed by several threads.
+    for (const ReadOptions& options : kStreamingReads) {
+        auto counter = std::make_unique<Velquor3>();
+        ASSERT_EQ(readAs(*counter, format, path, options), ReadOutcome::Filled) << options.blockBytes;
+        EXPECT_EQ(counter->matrix, nullptr);
+        ASSERT_NE(counter->links, nullptr);
+        counter->countAll();
+        EXPECT_EQ(codesOf(*counter), expected) << "blocks of " << options.blockBytes << ", threads " << options.threads;
     }
 }
 
@@ -227,7 +260,7 @@ TEST(Readers, RandomNetworksBothFormats) {
 
 // Lines longer than one read block, and a CR LF split across two blocks.
 TEST(Readers, LinesBeyondTheReadBlock) {
-    constexpr size_t kBlock = size_t{4} << 20;  // the reader's block size
+    constexpr size_t kBlock = kReadBlockBytes;
     testing::TempDir dir;
     const std::string path = dir.file("net.txt");
     const Links worked = {{1, 2}, {2, 3}, {3, 1}, {3, 4}};
@@ -295,6 +328,178 @@ TEST(Readers, RealNetworks) {
     }
     EXPECT_EQ(parseLinkFile(testing::testData("florida-bay-wet.txt")).bytes,
               parseMatrixFile(testing::testData("florida-bay-wet.matrix.txt")).bytes);
+}
+
+// A read error anywhere before the end ends the read with ReadFailed, in every block
+// size and thread count, and leaves the counter unsized: never a partial count.
+TEST(Readers, ReadErrorsAnswerReadFailed) {
+    const std::string list = "1\t2\n2\t3\n3\t1\n3\t4\n";       // 16 bytes
+    const std::string matrix = "0\t1\t0\n0\t0\t1\n1\t0\t0\n";  // 18 bytes
+    struct Case {
+        Format format;
+        const std::string* text;
+        uint64_t failAt;
+        ReadOutcome outcome;
+    };
+    const Case cases[] = {
+        {Format::List, &list, 0, ReadOutcome::ReadFailed},
+        {Format::List, &list, 5, ReadOutcome::ReadFailed},
+        {Format::List, &list, 15, ReadOutcome::ReadFailed},
+        {Format::List, &list, 16, ReadOutcome::ReadFailed},  // the end itself cannot be read
+        {Format::List, &list, 17, ReadOutcome::Filled},
+        {Format::Matrix, &matrix, 0, ReadOutcome::ReadFailed},
+        {Format::Matrix, &matrix, 3, ReadOutcome::ReadFailed},  // within the first line
+        {Format::Matrix, &matrix, 9, ReadOutcome::ReadFailed},  // after the matrix was sized
+        {Format::Matrix, &matrix, 18, ReadOutcome::ReadFailed},
+        {Format::Matrix, &matrix, 19, ReadOutcome::Filled},
+    };
+    testing::TempDir dir;
+    const std::string path = dir.file("net.txt");
+    for (const Case& c : cases) {
+        testing::writeFile(path, *c.text);
+        for (size_t block : {size_t{1}, size_t{4}, kReadBlockBytes}) {
+            for (int32_t denseLimit : {0, kDenseLimit}) {
+                SCOPED_TRACE(std::to_string(c.failAt) + " blocks of " + std::to_string(block));
+                ReadOptions options = streamingRead(block, c.format == Format::List ? 2 : 1);
+                options.denseLimit = denseLimit;
+                options.failAt = c.failAt;
+                auto counter = std::make_unique<Velquor3>();
+                EXPECT_EQ(readAs(*counter, c.format, path, options), c.outcome);
+                if (c.outcome == ReadOutcome::Filled) continue;
+                EXPECT_EQ(counter->nodeCount, 0);
+                EXPECT_EQ(counter->matrix, nullptr);
+                EXPECT_EQ(counter->links, nullptr);
+            }
+        }
+    }
+}
+
+// A line beyond the line limit answers NoMemory; endless input without a line feed
+// (/dev/zero) therefore ends, after at most the limit's bytes, in both formats.
+TEST(Readers, LineLimitEndsEndlessInput) {
+    const std::string pad(3000, ' ');
+    const std::pair<Format, std::string> files[] = {
+        {Format::List, "1\t2\n2\t3\n3\t1" + pad + "\n3\t4\n"},
+        {Format::Matrix, "0\t1\t0\n0\t0\t1" + pad + "\n1\t0\t0\n"},
+    };
+    testing::TempDir dir;
+    const std::string path = dir.file("net.txt");
+    for (const auto& [format, text] : files) {
+        testing::writeFile(path, text);
+        ReadOptions options = streamingRead(16, 1);
+        options.maxLineBytes = 4096;
+        Velquor3 counter;
+        EXPECT_EQ(readAs(counter, format, path, options), ReadOutcome::Filled);
+        options.maxLineBytes = 2048;
+        Velquor3 limited;
+        EXPECT_EQ(readAs(limited, format, path, options), ReadOutcome::NoMemory);
+        EXPECT_EQ(limited.nodeCount, 0);
+        options.maxLineBytes = size_t{1} << 20;
+        Velquor3 zeros;
+        EXPECT_EQ(readAs(zeros, format, "/dev/zero", options), ReadOutcome::NoMemory);
+        EXPECT_EQ(zeros.nodeCount, 0);
+    }
+}
+
+// Which result file, output and status a run of the binary gives, for a network that
+// reaches it as a regular file, through a pipe (a link to /dev/stdin, so the result file
+// lands in the scratch directory) and through a FIFO written by a child process.
+struct RunOf {
+    int status;
+    std::string output;
+    std::string result;
+};
+
+RunOf runOnPath(const testing::TempDir& dir, const std::string& name, const std::vector<std::string>& flags) {
+    std::vector<std::string> args = {name};
+    args.insert(args.end(), flags.begin(), flags.end());
+    const testing::RunResult run = testing::runVelquor(dir.path(), args);
+    const std::string result = dir.file(name.substr(0, name.size() - 4) + "_MAT.txt");
+    RunOf of{run.status, run.output, testing::readFile(result)};
+    std::remove(result.c_str());
+    return of;
+}
+
+RunOf runOnPipe(const testing::TempDir& dir, const std::string& source, const std::vector<std::string>& flags) {
+    const std::string link = dir.file("stdin.txt");
+    std::remove(link.c_str());
+    if (symlink("/dev/stdin", link.c_str()) != 0) return {-1, "no link to /dev/stdin", ""};
+    std::string command = "cd '" + dir.path() + "' && cat '" + source + "' | '" + VELQUOR_BINARY + "' stdin.txt";
+    for (const std::string& flag : flags) command += " " + flag;
+    command += " > stdout.txt";
+    const int status = std::system(command.c_str());
+    RunOf of{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::readFile(dir.file("stdout.txt")),
+             testing::readFile(dir.file("stdin_MAT.txt"))};
+    std::remove(dir.file("stdout.txt").c_str());
+    std::remove(dir.file("stdin_MAT.txt").c_str());
+    return of;
+}
+
+RunOf runOnFifo(const testing::TempDir& dir, const std::string& source, const std::vector<std::string>& flags) {
+    const std::string fifo = dir.file("fifo.txt");
+    std::remove(fifo.c_str());
+    if (mkfifo(fifo.c_str(), 0600) != 0) return {-1, "no FIFO", ""};
+    const std::string bytes = testing::readFile(source);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        // The writer: the whole file into the FIFO, then its end.
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        size_t done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(done == bytes.size() ? 0 : 1);
+    }
+    RunOf of = runOnPath(dir, "fifo.txt", flags);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    std::remove(fifo.c_str());
+    return of;
+}
+
+TEST(Readers, PipesFifosAndStdinReadAsRegularFiles) {
+    testing::TempDir dir;
+    testing::writeFile(dir.file("worked.txt"), "1\t2\n2\t3\n3\t1\n3\t4\n");
+    testing::writeFile(dir.file("two-lines.txt"), "1\t2\n2\t3\n");
+    testing::writeFile(dir.file("small-nodes.txt"), "0\t1\n1\t2\n2\t0\n");
+    const std::pair<std::string, std::vector<std::string>> inputs[] = {
+        {dir.file("worked.txt"), {}},
+        {dir.file("two-lines.txt"), {}},
+        {dir.file("small-nodes.txt"), {}},
+        {testing::testData("celegans-neural.txt"), {}},
+        {testing::testData("celegans-neural.txt"), {"-par"}},
+        {testing::testData("florida-bay-wet.matrix.txt"), {"-am"}},
+    };
+    for (const auto& [source, flags] : inputs) {
+        SCOPED_TRACE(source + (flags.empty() ? "" : " " + flags[0]));
+        testing::writeFile(dir.file("regular.txt"), testing::readFile(source));
+        const RunOf regular = runOnPath(dir, "regular.txt", flags);
+        ASSERT_EQ(regular.status, 0);
+        ASSERT_FALSE(regular.result.empty());
+        for (const RunOf& streamed : {runOnPipe(dir, source, flags), runOnFifo(dir, source, flags)}) {
+            EXPECT_EQ(streamed.status, regular.status);
+            EXPECT_EQ(streamed.result, regular.result);
+            // The same log line, if any, after the time stamp.
+            EXPECT_EQ(streamed.output.size(), regular.output.size());
+            if (regular.output.size() > 24) {
+                EXPECT_EQ(streamed.output.substr(24), regular.output.substr(24));
+            }
+        }
+        std::remove(dir.file("error.log").c_str());
+    }
+}
+
+// /dev/zero through the binary ends with the memory error, in both formats.
+TEST(Readers, DevZeroEndsTheRun) {
+    testing::TempDir dir;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/dev/zero"}, {"/dev/zero", "-am"}}) {
+        const testing::RunResult run = testing::runVelquor(dir.path(), args);
+        EXPECT_EQ(run.status, 255);
+        ASSERT_GT(run.output.size(), 24u);
+        EXPECT_EQ(run.output.substr(24), ": Error: not enough memory!\n");
+    }
 }
 
 }  // namespace
