@@ -1,0 +1,403 @@
+// The 4-node census: copies of typed skeletons, then classes by back-substitution.
+//
+// A copy of a class's typed skeleton is a set of linked pairs of the network forming the
+// class's skeleton, each with exactly the class's link directions there (the pairs among
+// the same four nodes that are not in the set may be linked or not). Every class's copies
+// are counted, and the 4-node sets that induce a class follow by back-substitution
+// through the containment table, from the classes with the most skeleton edges down.
+//
+// Copies are counted in a degree order: nodes ranked by (number of neighbours, index),
+// every list sorted by rank. Each node b is the "top" of the work it does: every linked
+// pair (b, c) with c ranked below b is taken once, and the full list of c is scanned
+// against marks of b's neighbours. That one scan gives
+//   - the pair's triangle histogram: common neighbours w by the pair types (b, w), (c, w),
+//     which gives the pair's diamonds (it is their diagonal), the triangle correction of
+//     the paths whose middle pair it is, and the tailed triangles whose tail hangs from b
+//     or c, each twice (once per triangle pair at the tail's node);
+//   - the wedges b - c - w with w below b: 4-cycles are counted at their top-ranked node,
+//     by a 9-bin histogram of wedge types per opposite node w;
+//   - the common neighbours below c, among which adjacent pairs are 4-cliques, the only
+//     skeleton whose copies are listed (by their codes, which are their classes).
+// Stars, wedges, paths and single pairs follow from typed degrees. Disconnected skeletons
+// are counted as copies too (a triangle and any fourth node, and so on), so their classes
+// come out of the same back-substitution, with C(n, 4) for the empty one.
+//
+// Pair types here are local: from node x toward neighbour y, 1 x -> y only, 2 y -> x
+// only, 3 both ways; arrays indexed by a type use t - 1. A triangle bin of the pair (b, c)
+// is 3 (t_bw - 1) + (t_cw - 1), types from b and from c. All sums are exact in unsigned
+// 128 bits except per-worker tallies of listed instances, held in 64 bits (a worker
+// lists far fewer than 2^64 of anything).
+#include "census/quad_census.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "parallel/threads.h"
+
+namespace velquor {
+
+namespace {
+
+inline uint32_t flipType(uint32_t t) { return t == 3 ? 3 : 3 - t; }
+
+UInt128 choose2(UInt128 x) { return x < 2 ? 0 : x * (x - 1) / 2; }
+UInt128 choose3(UInt128 x) { return x < 3 ? 0 : x * (x - 1) * (x - 2) / 6; }
+UInt128 choose4(UInt128 x) { return x < 4 ? 0 : x * (x - 1) / 2 * ((x - 2) * (x - 3) / 2) / 6; }
+
+// The network in degree order. Too much data to copy.
+struct Ranked {
+    std::vector<uint64_t> start;                  // rank r's entries: start[r] .. start[r + 1] - 1
+    std::vector<uint32_t> entries;                // neighbour rank << 2 | local type
+    std::vector<std::array<uint32_t, 3>> degree;  // neighbours by local type
+    Ranked() = default;
+    Ranked(const Ranked&) = delete;
+    Ranked& operator=(const Ranked&) = delete;
+};
+
+// Ranks the active nodes and fills each rank's list in increasing rank by scattering the
+// lists of the nodes in rank order. Throws std::bad_alloc.
+void buildRanked(const LinkTable& t, Ranked& r) {
+    const uint32_t a = static_cast<uint32_t>(t.activeCount());
+    std::vector<uint64_t> keys(a);
+    for (uint32_t v = 0; v < a; ++v) keys[v] = (t.start[v + 1] - t.start[v]) << 32 | v;
+    std::sort(keys.begin(), keys.end());
+    std::vector<uint32_t> rankOf(a);
+    r.start.assign(a + 1, 0);
+    for (uint32_t x = 0; x < a; ++x) {
+        rankOf[static_cast<uint32_t>(keys[x])] = x;
+        r.start[x + 1] = r.start[x] + (keys[x] >> 32);
+    }
+    r.entries.resize(t.entries.size());
+    r.degree.assign(a, {0, 0, 0});
+    std::vector<uint64_t> fill(r.start.begin(), r.start.end() - 1);
+    for (uint32_t x = 0; x < a; ++x) {
+        const uint32_t v = static_cast<uint32_t>(keys[x]);
+        for (uint64_t y = t.start[v]; y < t.start[v + 1]; ++y) {
+            const uint32_t u = t.entries[y] >> 2, pairType = t.entries[y] & 3;
+            const uint32_t fromU = u < v ? pairType : flipType(pairType);
+            const uint32_t ru = rankOf[u];
+            r.entries[fill[ru]++] = x << 2 | fromU;
+            ++r.degree[ru][fromU - 1];
+        }
+    }
+}
+
+// Copy counts by labelled pattern (see the kernel for each pattern's node roles).
+struct QuadTally {
+    UInt128 star[3][3][3] = {};       // leaf types t1 <= t2 <= t3 from the centre
+    UInt128 wedge[3][3] = {};         // leaf types t1 <= t2 from the centre
+    UInt128 degreeSum[3] = {};        // sum of the typed degrees
+    UInt128 path[3][3][3] = {};       // a - b - c - d: (b, a), (b, c) from b, (c, d) from c
+    uint64_t triangle[3][9] = {};     // [t_bc][bin]: each triangle once per pair
+    UInt128 pawAtTop[3][9][3] = {};   // [t_bc][bin][t]: sum of bin count times b's degree of type t
+    UInt128 pawAtLower[3][9][3] = {}; // the same with c's degrees
+    UInt128 diamond[3][9][9] = {};    // [t_bc][bin][bin'], bin <= bin': diagonal (b, c)
+    UInt128 cycle[9][9] = {};         // [wedge][wedge'], wedge <= wedge'
+    uint64_t clique[kQuadCodeCount] = {};
+};
+
+inline void addInto(UInt128& to, const UInt128& from) { to += from; }
+inline void addInto(uint64_t& to, const uint64_t& from) { to += from; }
+template <class T, size_t N>
+void addInto(T (&to)[N], const T (&from)[N]) {
+    for (size_t x = 0; x < N; ++x) addInto(to[x], from[x]);
+}
+
+void addTally(QuadTally& to, const QuadTally& from) {
+    addInto(to.star, from.star);
+    addInto(to.wedge, from.wedge);
+    addInto(to.degreeSum, from.degreeSum);
+    addInto(to.path, from.path);
+    addInto(to.triangle, from.triangle);
+    addInto(to.pawAtTop, from.pawAtTop);
+    addInto(to.pawAtLower, from.pawAtLower);
+    addInto(to.diamond, from.diamond);
+    addInto(to.cycle, from.cycle);
+    addInto(to.clique, from.clique);
+}
+
+constexpr uint32_t kNoSlot = UINT32_MAX;
+
+// One worker's marks and wedge histograms, all of them empty between top nodes.
+struct Scratch {
+    std::vector<uint8_t> mark;       // bits 0-1: type from the top node b; bits 2-3: from c
+    std::vector<uint32_t> slotOf;    // the wedge histogram of an opposite node, or kNoSlot
+    std::vector<std::array<uint32_t, 9>> slots;
+    std::vector<uint32_t> slotNode;
+    std::vector<uint32_t> common;    // common neighbours of b and c ranked below c
+    explicit Scratch(uint32_t a) : mark(a, 0), slotOf(a, kNoSlot) {}
+};
+
+// The bits of a pair of the 4-clique (b, c, w, x) = nodes (0, 1, 2, 3) by its type from
+// the lower-numbered node; pairs in the order (0,1) (0,2) (0,3) (1,2) (1,3) (2,3).
+struct CliqueBits {
+    int bits[6][4] = {};
+    CliqueBits() {
+        const int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+        for (int p = 0; p < 6; ++p)
+            for (int t = 1; t < 4; ++t) {
+                if (t & 1) bits[p][t] |= 1 << quadPairBit(pairs[p][0], pairs[p][1]);
+                if (t & 2) bits[p][t] |= 1 << quadPairBit(pairs[p][1], pairs[p][0]);
+            }
+    }
+};
+const CliqueBits kCliqueBits;
+
+// Stars and wedges centred at a node, and its typed degrees.
+void addNodeTerms(const std::array<uint32_t, 3>& d, QuadTally& t) {
+    for (int x = 0; x < 3; ++x) {
+        t.degreeSum[x] += d[x];
+        t.wedge[x][x] += choose2(d[x]);
+        t.star[x][x][x] += choose3(d[x]);
+        for (int y = x + 1; y < 3; ++y) {
+            t.wedge[x][y] += UInt128{d[x]} * d[y];
+            t.star[x][x][y] += choose2(d[x]) * d[y];
+            t.star[x][y][y] += choose2(d[y]) * d[x];
+            for (int z = y + 1; z < 3; ++z) t.star[x][y][z] += UInt128{d[x]} * d[y] * d[z];
+        }
+    }
+}
+
+inline void addWedge(Scratch& s, uint32_t w, uint32_t bin) {
+    uint32_t slot = s.slotOf[w];
+    if (slot == kNoSlot) {
+        slot = static_cast<uint32_t>(s.slots.size());
+        s.slotOf[w] = slot;
+        s.slots.push_back({});
+        s.slotNode.push_back(w);
+    }
+    ++s.slots[slot][bin];
+}
+
+// The 4-cycles whose top node is the current one: pairs of wedges to one opposite node.
+void flushCycles(Scratch& s, QuadTally& t) {
+    for (size_t k = 0; k < s.slots.size(); ++k) {
+        const std::array<uint32_t, 9>& h = s.slots[k];
+        s.slotOf[s.slotNode[k]] = kNoSlot;
+        for (int p = 0; p < 9; ++p) {
+            if (!h[p]) continue;
+            t.cycle[p][p] += choose2(h[p]);
+            for (int q = p + 1; q < 9; ++q)
+                if (h[q]) t.cycle[p][q] += UInt128{h[p]} * h[q];
+        }
+    }
+    s.slots.clear();
+    s.slotNode.clear();
+}
+
+// The 4-cliques b > c > w > x: adjacent pairs among the common neighbours of b and c
+// below c, whose marks hold their types from b and from c.
+void listCliques(const Ranked& r, uint32_t tbc, Scratch& s, QuadTally& t) {
+    const uint32_t* e = r.entries.data();
+    uint8_t* mark = s.mark.data();
+    const int bc = kCliqueBits.bits[0][tbc];
+    for (const uint32_t w : s.common) {
+        const uint32_t mw = mark[w];
+        const int bcw = bc | kCliqueBits.bits[1][mw & 3] | kCliqueBits.bits[3][mw >> 2];
+        for (uint64_t z = r.start[w]; z < r.start[w + 1]; ++z) {
+            const uint32_t x = e[z] >> 2;
+            if (x >= w) break;
+            const uint32_t mx = mark[x];
+            if (mx >> 2)
+                ++t.clique[bcw | kCliqueBits.bits[2][mx & 3] | kCliqueBits.bits[4][mx >> 2] |
+                           kCliqueBits.bits[5][e[z] & 3]];
+        }
+    }
+    for (const uint32_t w : s.common) mark[w] &= 3;
+}
+
+// The terms of the pair (b, c) from its triangle histogram.
+void addTriangleTerms(uint32_t tbc, const uint32_t (&tri)[9], const std::array<uint32_t, 3>& dc,
+                      uint64_t (&atTop)[3][9], QuadTally& t) {
+    const uint32_t m = tbc - 1;
+    for (int p = 0; p < 9; ++p) {
+        if (!tri[p]) continue;
+        t.triangle[m][p] += tri[p];
+        atTop[m][p] += tri[p];
+        for (int x = 0; x < 3; ++x) t.pawAtLower[m][p][x] += UInt128{tri[p]} * dc[x];
+        t.diamond[m][p][p] += choose2(tri[p]);
+        for (int q = p + 1; q < 9; ++q)
+            if (tri[q]) t.diamond[m][p][q] += UInt128{tri[p]} * tri[q];
+    }
+}
+
+// Paths through the pairs (b, c) taken at b, and tailed triangles hanging from b.
+void addTopTerms(const std::array<uint32_t, 3>& db, const uint64_t (&leaves)[3][3], const uint64_t (&atTop)[3][9],
+                 QuadTally& t) {
+    for (int m = 0; m < 3; ++m) {
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 3; ++y)
+                if (leaves[m][y]) t.path[x][m][y] += UInt128{db[x] - (x == m ? 1u : 0u)} * leaves[m][y];
+        for (int p = 0; p < 9; ++p)
+            if (atTop[m][p])
+                for (int x = 0; x < 3; ++x) t.pawAtTop[m][p][x] += UInt128{atTop[m][p]} * db[x];
+    }
+}
+
+// Everything top node b counts. The hot kernel: one scan of each lower neighbour's list.
+void countAtTop(const Ranked& r, uint32_t b, Scratch& s, QuadTally& t) {
+    const uint32_t* e = r.entries.data();
+    uint8_t* mark = s.mark.data();
+    const uint64_t begin = r.start[b], end = r.start[b + 1];
+    addNodeTerms(r.degree[b], t);
+    for (uint64_t x = begin; x < end; ++x) mark[e[x] >> 2] = static_cast<uint8_t>(e[x] & 3);
+    uint64_t leaves[3][3] = {};  // [t_bc][t]: sum over c of c's other neighbours of type t
+    uint64_t atTop[3][9] = {};
+    for (uint64_t x = begin; x < end && (e[x] >> 2) < b; ++x) {
+        const uint32_t c = e[x] >> 2, tbc = e[x] & 3, tcb = flipType(tbc);
+        const std::array<uint32_t, 3>& dc = r.degree[c];
+        for (uint32_t y = 0; y < 3; ++y) leaves[tbc - 1][y] += dc[y] - (y + 1 == tcb ? 1u : 0u);
+        uint32_t tri[9] = {};
+        const uint32_t wedgeBase = (tbc - 1) * 3;
+        s.common.clear();
+        for (uint64_t y = r.start[c]; y < r.start[c + 1]; ++y) {
+            const uint32_t w = e[y] >> 2, tcw = e[y] & 3;
+            if (w < b) addWedge(s, w, wedgeBase + flipType(tcw) - 1);
+            const uint32_t mw = mark[w];
+            if (!mw) continue;
+            ++tri[(mw - 1) * 3 + tcw - 1];
+            if (w < c) {
+                mark[w] = static_cast<uint8_t>(mw | tcw << 2);
+                s.common.push_back(w);
+            }
+        }
+        if (!s.common.empty()) listCliques(r, tbc, s, t);
+        addTriangleTerms(tbc, tri, dc, atTop, t);
+    }
+    flushCycles(s, t);
+    addTopTerms(r.degree[b], leaves, atTop, t);
+    for (uint64_t x = begin; x < end; ++x) mark[e[x] >> 2] = 0;
+}
+
+// Ranges of top nodes of about equal work (a node's list plus its lower neighbours' lists).
+std::vector<uint32_t> planRanges(const Ranked& r, int pieces) {
+    const uint32_t a = static_cast<uint32_t>(r.degree.size());
+    auto work = [&](uint32_t b) {
+        uint64_t w = 1 + r.start[b + 1] - r.start[b];
+        for (uint64_t x = r.start[b]; x < r.start[b + 1] && (r.entries[x] >> 2) < b; ++x) {
+            const uint32_t c = r.entries[x] >> 2;
+            w += r.start[c + 1] - r.start[c];
+        }
+        return w;
+    };
+    uint64_t total = 0;
+    for (uint32_t b = 0; b < a; ++b) total += work(b);
+    std::vector<uint32_t> bounds{0};
+    uint64_t done = 0;
+    for (uint32_t b = 0; b < a; ++b) {
+        done += work(b);
+        if (done * static_cast<uint64_t>(pieces) >= total * bounds.size() && bounds.size() < static_cast<size_t>(pieces))
+            bounds.push_back(b + 1);
+    }
+    if (bounds.back() != a) bounds.push_back(a);
+    return bounds;
+}
+
+QuadTally tallyAll(const Ranked& r, int threads) {
+    const uint32_t a = static_cast<uint32_t>(r.degree.size());
+    const int workers = threads > 0 ? threads : availableProcessors();
+    const std::vector<uint32_t> bounds = planRanges(r, workers == 1 ? 1 : 16 * workers);
+    std::vector<std::unique_ptr<QuadTally>> tallies(static_cast<size_t>(workers));
+    std::vector<std::unique_ptr<Scratch>> scratch(static_cast<size_t>(workers));
+    runTasks(static_cast<int>(bounds.size() - 1), workers, [&](int task, int worker) {
+        if (!tallies[worker]) {
+            tallies[worker] = std::make_unique<QuadTally>();
+            scratch[worker] = std::make_unique<Scratch>(a);
+        }
+        for (uint32_t b = bounds[task]; b < bounds[task + 1]; ++b) countAtTop(r, b, *scratch[worker], *tallies[worker]);
+    });
+    QuadTally sum;
+    for (const auto& t : tallies)
+        if (t) addTally(sum, *t);
+    return sum;
+}
+
+// The class of the labelled graph of the given pairs {x, y, type of (x, y) from x}.
+int classOf(std::initializer_list<std::array<uint32_t, 3>> pairs) {
+    int code = 0;
+    for (const auto& p : pairs) {
+        if (p[2] & 1) code |= 1 << quadPairBit(static_cast<int>(p[0]), static_cast<int>(p[1]));
+        if (p[2] & 2) code |= 1 << quadPairBit(static_cast<int>(p[1]), static_cast<int>(p[0]));
+    }
+    return quadClassOfCode(code);
+}
+
+// The copy counts of every class from the tally, on n nodes.
+QuadCounts copyCounts(const QuadTally& t, uint64_t n) {
+    QuadCounts c{};
+    QuadCounts paws{}, triangles{};
+    for (uint32_t x = 1; x < 4; ++x)
+        for (uint32_t y = 1; y < 4; ++y)
+            for (uint32_t z = 1; z < 4; ++z) {
+                if (x <= y && y <= z) c[classOf({{0, 1, x}, {0, 2, y}, {0, 3, z}})] += t.star[x - 1][y - 1][z - 1];
+                const UInt128 closed = t.triangle[y - 1][(x - 1) * 3 + z - 1];
+                c[classOf({{1, 0, x}, {1, 2, y}, {2, 3, z}})] += t.path[x - 1][y - 1][z - 1] - closed;
+            }
+    for (uint32_t m = 1; m < 4; ++m)
+        for (uint32_t p = 0; p < 9; ++p) {
+            const uint32_t tbw = p / 3 + 1, tcw = p % 3 + 1;
+            const UInt128 closed = t.triangle[m - 1][p];
+            triangles[classOf({{0, 1, m}, {0, 2, tbw}, {1, 2, tcw}})] += closed;
+            for (uint32_t x = 1; x < 4; ++x) {
+                const UInt128 atTop = t.pawAtTop[m - 1][p][x - 1] - closed * ((m == x) + (tbw == x));
+                const UInt128 atLower = t.pawAtLower[m - 1][p][x - 1] - closed * ((flipType(m) == x) + (tcw == x));
+                paws[classOf({{0, 1, m}, {0, 2, tbw}, {1, 2, tcw}, {0, 3, x}})] += atTop;
+                paws[classOf({{0, 1, m}, {0, 2, tbw}, {1, 2, tcw}, {1, 3, x}})] += atLower;
+            }
+            for (uint32_t q = p; q < 9; ++q)
+                c[classOf({{0, 1, m}, {0, 2, tbw}, {1, 2, tcw}, {0, 3, q / 3 + 1}, {1, 3, q % 3 + 1}})] +=
+                    t.diamond[m - 1][p][q];
+        }
+    for (uint32_t p = 0; p < 9; ++p)
+        for (uint32_t q = p; q < 9; ++q)
+            c[classOf({{0, 1, p / 3 + 1}, {2, 1, p % 3 + 1}, {0, 3, q / 3 + 1}, {2, 3, q % 3 + 1}})] += t.cycle[p][q];
+    for (int code = 0; code < kQuadCodeCount; ++code) c[quadClassOfCode(code)] += t.clique[code];
+    const UInt128 others = n < 3 ? 0 : n - 3;
+    for (int k = 0; k < kQuadClassCount; ++k) c[k] += paws[k] / 2 + triangles[k] / 3 * others;
+    UInt128 sharing[3] = {};  // pairs of linked pairs at a node: one way twice, one way and mutual, mutual twice
+    for (uint32_t x = 1; x < 4; ++x)
+        for (uint32_t y = x; y < 4; ++y) {
+            c[classOf({{0, 1, x}, {0, 2, y}})] += t.wedge[x - 1][y - 1] * others;
+            sharing[(x == 3) + (y == 3)] += t.wedge[x - 1][y - 1];
+        }
+    const UInt128 oneWay = t.degreeSum[0], mutual = t.degreeSum[2] / 2;
+    const UInt128 pairsOfOthers = n < 2 ? 0 : choose2(n - 2);
+    c[classOf({{0, 1, 1}})] += oneWay * pairsOfOthers;
+    c[classOf({{0, 1, 3}})] += mutual * pairsOfOthers;
+    c[classOf({{0, 1, 1}, {2, 3, 1}})] += choose2(oneWay) - sharing[0];
+    c[classOf({{0, 1, 1}, {2, 3, 3}})] += oneWay * mutual - sharing[1];
+    c[classOf({{0, 1, 3}, {2, 3, 3}})] += choose2(mutual) - sharing[2];
+    c[quadClassOfCode(0)] += choose4(n);
+    return c;
+}
+
+// The induced counts from the copy counts, the classes with the most skeleton edges first.
+QuadCounts inducedCounts(const QuadCounts& copies) {
+    std::array<int, kQuadClassCount> order{};
+    for (int k = 0; k < kQuadClassCount; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [](int x, int y) { return quadSkeletonEdges(x) > quadSkeletonEdges(y); });
+    QuadCounts induced{};
+    for (int x = 0; x < kQuadClassCount; ++x) {
+        const int k = order[x];
+        UInt128 count = copies[k];
+        for (int y = 0; y < x; ++y)
+            if (const int m = quadContainment(k, order[y])) count -= UInt128{static_cast<unsigned>(m)} * induced[order[y]];
+        induced[k] = count;
+    }
+    return induced;
+}
+
+}  // namespace
+
+QuadCounts quadCensus(const Network& net, uint64_t nodeCount, int threads) {
+    const uint64_t n = std::max<uint64_t>(nodeCount, static_cast<uint64_t>(net.activeCount()));
+    Ranked ranked;
+    buildRanked(net, ranked);
+    const QuadTally tally = tallyAll(ranked, threads);
+    return inducedCounts(copyCounts(tally, n));
+}
+
+}  // namespace velquor

@@ -1,0 +1,32 @@
+// The exact 4-node census of a directed network: for every set of four nodes, which of
+// the 218 classes of census/quad_classes.h the links among them form.
+//
+// Called by the profile command and the Python module on a network built once by
+// buildLinkTable. The count lists no 4-node set: it counts, for each class, the copies of
+// its typed skeleton (its linked pairs with their link directions) among the network's
+// linked pairs from degrees, per-pair triangle histograms, degree-ordered wedges and a
+// listing of 4-cliques, and then turns these copy counts into class counts through the
+// containment table. Results are exact unsigned 128-bit integers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "census/census.h"
+#include "census/quad_classes.h"
+#include "census/uint128.h"
+
+namespace velquor {
+
+using QuadCounts = std::array<UInt128, kQuadClassCount>;
+
+// All 218 class counts (indexed by class number minus 1) of the network's 4-node sets.
+// nodeCount is the number of nodes of the network, at least net.activeCount() (a smaller
+// value is taken as the active count); nodes without links take part in the disconnected
+// classes only. `threads` as runTasks takes it (0: every processor); the counts do not
+// depend on it. Throws std::bad_alloc when its working memory (about 8 bytes per linked
+// pair and 30 bytes per active node, and 9 bytes per active node per thread) cannot be
+// had.
+QuadCounts quadCensus(const Network& net, uint64_t nodeCount, int threads = 0);
+
+}  // namespace velquor

@@ -1,0 +1,94 @@
+// velquor_quad_draw: writes the drawing of the 218 4-node classes as one SVG file.
+//
+//   velquor_quad_draw OUT_FILE
+//
+// One row block per skeleton in class order; each class is its representative drawn on a
+// square (node 0 top left, 1 top right, 2 bottom right, 3 bottom left) with its number
+// below. The output depends only on the class table, so the committed drawing is checked
+// against a fresh one by a test. Exit status 0, or 2 when the file cannot be written.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "census/quad_classes.h"
+
+namespace {
+
+constexpr int kColumns = 12;
+constexpr double kCell = 80, kRowHeight = 96, kTitleHeight = 28, kRadius = 5;
+const double kNodeX[4] = {18, 62, 62, 18};
+const double kNodeY[4] = {14, 14, 58, 58};
+
+std::string number(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", x);
+    return text;
+}
+
+// The line of the pair (i, j), shortened by the node radius at both ends, with an arrow
+// head at j, and at i too when the pair is mutual.
+std::string pairLine(double ox, double oy, int i, int j, bool mutual) {
+    const double dx = kNodeX[j] - kNodeX[i], dy = kNodeY[j] - kNodeY[i];
+    const double length = std::sqrt(dx * dx + dy * dy), ux = dx / length, uy = dy / length;
+    const double gap = kRadius + 1.5;
+    return "<line x1=\"" + number(ox + kNodeX[i] + ux * gap) + "\" y1=\"" + number(oy + kNodeY[i] + uy * gap) +
+           "\" x2=\"" + number(ox + kNodeX[j] - ux * gap) + "\" y2=\"" + number(oy + kNodeY[j] - uy * gap) +
+           "\" marker-end=\"url(#head)\"" + (mutual ? " marker-start=\"url(#head)\"" : "") + "/>\n";
+}
+
+std::string drawClass(int k, double ox, double oy) {
+    const std::string& r = velquor::quadClass(k).representative;
+    auto link = [&](int from, int to) { return r[static_cast<size_t>(11 - velquor::quadPairBit(from, to))] == '1'; };
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) {
+            const bool forward = link(i, j), backward = link(j, i);
+            if (forward) s += pairLine(ox, oy, i, j, backward);
+            else if (backward) s += pairLine(ox, oy, j, i, false);
+        }
+    for (int i = 0; i < 4; ++i)
+        s += "<circle cx=\"" + number(ox + kNodeX[i]) + "\" cy=\"" + number(oy + kNodeY[i]) + "\" r=\"" +
+             number(kRadius) + "\"/>\n";
+    s += "<text x=\"" + number(ox + 40) + "\" y=\"" + number(oy + 84) + "\">" + std::to_string(k + 1) + "</text>\n";
+    return s;
+}
+
+std::string drawing() {
+    std::string body;
+    double y = 0;
+    int k = 0;
+    while (k < velquor::kQuadClassCount) {
+        const std::string skeleton = velquor::quadClass(k).skeleton;
+        body += "<text class=\"title\" x=\"8\" y=\"" + number(y + 20) + "\">" + skeleton + "</text>\n";
+        y += kTitleHeight;
+        int column = 0;
+        for (; k < velquor::kQuadClassCount && skeleton == velquor::quadClass(k).skeleton; ++k) {
+            if (column == kColumns) column = 0, y += kRowHeight;
+            body += drawClass(k, column++ * kCell, y);
+        }
+        y += kRowHeight;
+    }
+    const std::string width = number(kColumns * kCell), height = number(y);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+           "\" viewBox=\"0 0 " + width + " " + height + "\">\n"
+           "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" markerWidth=\"6\" markerHeight=\"6\" "
+           "orient=\"auto-start-reverse\"><path d=\"M0,0 L10,5 L0,10 z\"/></marker></defs>\n"
+           "<style>line{stroke:#222;stroke-width:1.4} circle{fill:#36c} text{font:12px sans-serif;text-anchor:middle}"
+           " text.title{font:bold 14px sans-serif;text-anchor:start}</style>\n"
+           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
+           body + "</svg>\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velquor_quad_draw OUT_FILE\n");
+        return 2;
+    }
+    std::FILE* out = std::fopen(argv[1], "w");
+    if (!out) return 2;
+    const std::string svg = drawing();
+    const bool written = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
+    return std::fclose(out) == 0 && written ? 0 : 2;
+}
