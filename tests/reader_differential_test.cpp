@@ -1,7 +1,8 @@
 // The link-list reader's in-place parsing against the plainest reading of the same bytes:
 // std::getline lines (a CR before the LF dropped), splitFields, and atoi of the first two
 // fields. Random files from a small alphabet reach every branch of the fast path (digits
-// TAB digits) and of its fallback, including lines split across read blocks.
+// TAB digits) and of its fallback, including lines split across read blocks; and the
+// parse on several threads against the parse on one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,6 +80,46 @@ TEST(ReaderDifferential, RandomBytesReadAsThePlainReading) {
         if (read == ReadOutcome::TooFewNodes) continue;  // the pairs are not handed out then
         ASSERT_EQ(read, ReadOutcome::Filled) << "round " << round;
         ASSERT_EQ(pairs, expected) << "round " << round;
+    }
+}
+
+// The parse cut into blocks of any size and parts on several threads gives the pairs, N
+// and outcome of the plain one-thread read of the same bytes, node numbers beyond 32 bits
+// included (the outcome then is the same refusal).
+TEST(ReaderDifferential, ParallelParseEqualsSequential) {
+    std::mt19937_64 rng(7);
+    const char alphabet[] = "0123456789\t\t\n\n\r -+x";
+    testing::TempDir dir;
+    const std::string path = dir.file("net.txt");
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const size_t length = round % 50 == 0 ? size_t{1} << 18 : rng() % 3000;
+        while (text.size() < length) {
+            if (rng() % 3 != 0) {
+                text += std::to_string(rng() % (round % 7 == 0 ? 100000000000ULL : 100000)) + "\t" +
+                        std::to_string(rng() % 100000) + (rng() % 6 == 0 ? "\r\n" : "\n");
+            } else {
+                text += alphabet[rng() % (sizeof alphabet - 1)];
+            }
+        }
+        testing::writeFile(path, text);
+        std::vector<int32_t> expected;
+        int32_t expectedN = -1;
+        ReadOptions sequential;
+        const ReadOutcome expectedRead = readLinkPairs(path, expected, expectedN, sequential);
+        for (int threads : {2, 3, 5}) {
+            ReadOptions options;
+            options.threads = threads;
+            options.blockBytes = 1 + rng() % 700;
+            options.partBytes = 1 + rng() % 64;
+            std::vector<int32_t> pairs;
+            int32_t n = -1;
+            const ReadOutcome read = readLinkPairs(path, pairs, n, options);
+            ASSERT_EQ(read, expectedRead) << "round " << round << ", threads " << threads;
+            if (read != ReadOutcome::Filled) continue;
+            ASSERT_EQ(n, expectedN) << "round " << round;
+            ASSERT_EQ(pairs, expected) << "round " << round << ", threads " << threads;
+        }
     }
 }
 
