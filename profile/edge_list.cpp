@@ -88,21 +88,21 @@ Fields splitOn(std::string_view line, char delimiter) {
 // Numbers the names of the links and collects the pairs.
 class NodeNumbering {
 public:
-    // The node of a name; the number is provisional until finish().
-    int64_t add(std::string_view name) {
+    // Adds the link a -> b; the node numbers are provisional until finish().
+    void addLink(std::string_view a, std::string_view b) {
         if (!textual_) {
-            const int64_t value = integerValue(name);
-            if (isCanonicalInteger(name, value)) return value;
+            const int64_t va = integerValue(a), vb = integerValue(b);
+            if (isCanonicalInteger(a, va) && isCanonicalInteger(b, vb)) {
+                raw_.push_back(va);
+                raw_.push_back(vb);
+                return;
+            }
             moveToTexts();
         }
-        return textIndex(name);
+        raw_.push_back(textIndex(a));
+        raw_.push_back(textIndex(b));
     }
-    bool textual() const { return textual_; }
 
-    void addLink(int64_t a, int64_t b) {
-        raw_.push_back(a);
-        raw_.push_back(b);
-    }
     // Final numbering into `out` (nodes, names, pairs without self-links).
     void finish(EdgeList& out) {
         if (textual_ && !allIntegers_) return finishLabels(out);
@@ -198,7 +198,6 @@ public:
         if (out_.dataLines == 0) fail0(started_ ? "no links (only a header line)" : "no links");
         if (options_.declaredNodes >= 0) {
             out_.nodeCount = static_cast<int32_t>(options_.declaredNodes);
-            for (int32_t v = 0; v < out_.nodeCount; ++v) out_.ids.push_back(v);
             std::vector<int32_t> pairs;
             pairs.reserve(declaredPairs_.size());
             for (size_t x = 0; x + 1 < declaredPairs_.size(); x += 2) {
@@ -223,7 +222,7 @@ private:
     void startWith(std::string_view content) {
         started_ = true;
         if (options_.delimiter == 0) delimiter_ = content.find(',') != std::string_view::npos ? ',' : ' ';
-        else delimiter_ = options_.delimiter == '\t' ? ' ' : options_.delimiter;
+        else delimiter_ = options_.delimiter;
         if (options_.header == HeaderMode::Present) return;
         const Fields f = split(content);
         if (options_.header == HeaderMode::Detect && f.count == 2 && !isNumber(f.first) && !isNumber(f.second)) {
@@ -256,9 +255,7 @@ private:
             declaredPairs_.push_back(declaredNode(f.second, line));
             return;
         }
-        const int64_t a = numbering_.add(f.first);
-        const int64_t b = numbering_.add(f.second);
-        numbering_.addLink(a, b);
+        numbering_.addLink(f.first, f.second);
     }
 
     int32_t declaredNode(std::string_view name, uint64_t line) const {
@@ -297,7 +294,8 @@ void checkOptions(const EdgeListOptions& options) {
 }  // namespace
 
 std::string EdgeList::nodeName(int32_t v) const {
-    return labelled ? labels[static_cast<size_t>(v)] : std::to_string(ids[static_cast<size_t>(v)]);
+    if (labelled) return labels[static_cast<size_t>(v)];
+    return std::to_string(ids.empty() ? int64_t{v} : ids[static_cast<size_t>(v)]);
 }
 
 EdgeList readEdgeList(const std::string& path, const EdgeListOptions& options) {

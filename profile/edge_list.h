@@ -5,8 +5,9 @@
 // node names; further fields (weights) are ignored. Lines whose first non-blank character
 // is '#' or '%' are comments; blank lines are skipped; CR LF line ends are accepted.
 // Fields are separated by any run of tabs and spaces, or, when the first data line holds
-// a comma, by commas (blanks around a field are trimmed); an explicit delimiter replaces
-// that choice. A header line is skipped when asked for, or when the first data line's two
+// a comma, by commas; an explicit delimiter replaces that choice. With a one-character
+// delimiter (a comma, a tab, ...) blanks around a field are trimmed, so labels may hold
+// spaces. A header line is skipped when asked for, or when the first data line's two
 // fields are not numbers and the next data line's are.
 //
 // Node names. When every name is a non-negative decimal integer, nodes are those
@@ -30,7 +31,7 @@ enum class HeaderMode { Detect, Present, Absent };
 
 struct EdgeListOptions {
     // 0: any run of tabs and spaces, or commas when the first data line has one.
-    // ' ' (or '\t'): any run of tabs and spaces. Any other character: that character.
+    // ' ': any run of tabs and spaces. Any other character: that character.
     char delimiter = 0;
     HeaderMode header = HeaderMode::Detect;
     int64_t declaredNodes = -1;  // --nodes N, or -1 when the file's names make the nodes
@@ -42,7 +43,7 @@ struct EdgeList {
     int32_t nodeCount = 0;
     std::vector<int32_t> pairs;
     bool labelled = false;            // names are labels (else integer ids)
-    std::vector<int64_t> ids;         // integer id of each node (unless labelled)
+    std::vector<int64_t> ids;         // integer id of each node (empty when labelled or declared)
     std::vector<std::string> labels;  // label of each node (when labelled)
     uint64_t selfLinks = 0;           // lines that link a node to itself
     uint64_t dataLines = 0;           // lines read as links, self-links included

@@ -36,7 +36,8 @@ OutputFormat formatNamed(const std::string& name) {
 }
 
 char delimiterNamed(const std::string& name) {
-    if (name == "tab" || name == "\t" || name == "space" || name == " " || name == "whitespace") return ' ';
+    if (name == "space" || name == " " || name == "whitespace") return ' ';
+    if (name == "tab") return '\t';
     if (name == "comma") return ',';
     if (name.size() == 1 && name != "#" && name != "%") return name[0];
     usage("--delimiter: '" + name + "' is not tab, space, whitespace, comma or one character");
@@ -143,8 +144,8 @@ const std::vector<OptionSpec>& optionTable() {
         {OptionId::Output, "output", 'o', "FILE", "write the census to FILE instead of standard output"},
         {OptionId::Format, "format", 'f', "FORMAT", "tsv (default), csv or json"},
         {OptionId::Delimiter, "delimiter", 'd', "DELIM",
-         "field separator of the input: tab, space or whitespace (any run of tabs and spaces), comma, "
-         "or one character (default: whitespace, or comma when the first data line has one)"},
+         "field separator of the input: whitespace or space (any run of tabs and spaces), tab, comma, "
+         "or any one character (default: whitespace, or comma when the first data line has one)"},
         {OptionId::Header, "header", 0, nullptr, "the first data line is a header"},
         {OptionId::NoHeader, "no-header", 0, nullptr, "never take the first data line for a header"},
         {OptionId::Nodes, "nodes", 'n', "N", "the network has the nodes 0 .. N-1 (integer ids below N required)"},

@@ -1,0 +1,177 @@
+// velquor-profile as a process: exit statuses, messages, result files that appear whole
+// or not at all, the same census from plain, gzip and standard input, and well-formed
+// TSV, CSV and JSON.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace velquor {
+namespace {
+
+using profiletest::runProfileCommand;
+using profiletest::TempDir;
+using profiletest::writeFile;
+
+const char* const kNetwork =
+    "# a small network\n"
+    "a\tb\n"
+    "b\tc\n"
+    "c\ta\n"
+    "c\td\n"
+    "d\tc\n"
+    "e\te\n";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line, char sep) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, sep);) out.push_back(f);
+    if (!line.empty() && line.back() == sep) out.push_back("");
+    return out;
+}
+
+TEST(ProfileCommand, BadInputFailsWithTheLineAndLeavesNoFile) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> options;
+        const char* where;  // after the file name: ":LINE: " or ": "
+        const char* message;
+    };
+    const std::string packed = profiletest::gzipped(kNetwork);
+    const std::vector<Case> cases = {
+        {"non-numeric with --nodes", "1 2\n2 x\n", {"--nodes", "10"}, ":2: ", "integer"},
+        {"one field", "1 2\n3\n", {}, ":2: ", "found one"},
+        {"truncated gzip", packed.substr(0, packed.size() / 2), {}, ": ", "truncated gzip"},
+        {"binary file", std::string("\x7f" "ELF\0\0\1 2\n", 10), {}, ":1: ", "NUL byte"},
+        {"empty file", "", {}, ": ", "no links"},
+        {"only comments", "# one\n% two\n", {}, ": ", "no links"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string input = dir.file("in.txt");
+        writeFile(input, c.content);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-o", dir.file("out.tsv"), input});
+        const profiletest::CommandResult r = runProfileCommand(args);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err.rfind("velquor-profile: " + input + c.where, 0), 0u) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(lines(r.err).size(), 1u) << c.what;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.txt"}) << c.what;
+    }
+}
+
+TEST(ProfileCommand, UsageErrorsExitWithTwoAndAHint) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"--bogus", "x"}, {"-f", "xml", "x"}, {"a", "b"}, {"-t", "many", "x"}, {"--size", "5", "x"}};
+    for (const std::vector<std::string>& args : cases) {
+        const profiletest::CommandResult r = runProfileCommand(args);
+        EXPECT_EQ(r.status, 2);
+        const std::vector<std::string> said = lines(r.err);
+        ASSERT_EQ(said.size(), 2u) << r.err;
+        EXPECT_EQ(said[0].rfind("velquor-profile: ", 0), 0u);
+        EXPECT_EQ(said[1], "Try 'velquor-profile --help' for more information.");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(ProfileCommand, HelpAndVersion) {
+    const profiletest::CommandResult help = runProfileCommand({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: velquor-profile [OPTIONS] FILE\n", 0), 0u);
+    const profiletest::CommandResult version = runProfileCommand({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "velquor-profile (Velquor) 2.0\n");
+}
+
+TEST(ProfileCommand, PlainGzipAndStandardInputGiveOneCensus) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), kNetwork);
+    writeFile(dir.file("net.txt.gz"), profiletest::gzipped(kNetwork));
+    const profiletest::CommandResult plain = runProfileCommand({"-q", dir.file("net.txt")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(runProfileCommand({"-q", dir.file("net.txt.gz")}).out, plain.out);
+    EXPECT_EQ(runProfileCommand({"-q", "-"}, dir.file("net.txt")).out, plain.out);
+    EXPECT_EQ(runProfileCommand({"-q", "-"}, dir.file("net.txt.gz")).out, plain.out);
+    EXPECT_EQ(runProfileCommand({"-q", "--threads", "3", dir.file("net.txt")}).out, plain.out);
+    // a cycle a b c, c <-> d, e named by a self-link: 5 nodes, 10 triples, 2 of them
+    // 111 (acd, bcd)
+    const std::vector<std::string> rows = lines(plain.out);
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows[1], "\t003\t2");
+    EXPECT_EQ(rows[2], "\t012\t4");
+    EXPECT_EQ(rows[3], "\t102\t1");
+    EXPECT_EQ(rows[10], "9\t030C\t1");
+}
+
+TEST(ProfileCommand, SelfLinksAreNotedUnlessQuiet) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), kNetwork);
+    const profiletest::CommandResult noisy = runProfileCommand({dir.file("net.txt")});
+    EXPECT_EQ(noisy.err, "velquor-profile: " + dir.file("net.txt") + ": 1 self-link line(s) ignored\n");
+    EXPECT_EQ(runProfileCommand({"--quiet", dir.file("net.txt")}).err, "");
+}
+
+TEST(ProfileCommand, FormatsAreWellFormed) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), kNetwork);
+    const std::string tsv = runProfileCommand({"-q", dir.file("net.txt")}).out;
+    const std::string csv = runProfileCommand({"-q", "-f", "csv", dir.file("net.txt")}).out;
+    const std::vector<std::string> tsvRows = lines(tsv), csvRows = lines(csv);
+    ASSERT_EQ(csvRows.size(), tsvRows.size());
+    EXPECT_EQ(tsvRows[0], "class\ttype\tcount");
+    for (size_t r = 0; r < tsvRows.size(); ++r) {
+        EXPECT_EQ(fields(tsvRows[r], '\t').size(), 3u) << tsvRows[r];
+        EXPECT_EQ(fields(csvRows[r], ','), fields(tsvRows[r], '\t'));
+    }
+    // JSON parsed by Python, its rows printed back as TSV rows
+    ASSERT_EQ(runProfileCommand({"-q", "-f", "json", "-o", dir.file("net.json"), dir.file("net.txt")}).status, 0);
+    const profiletest::CommandResult parsed = profiletest::runShell(
+        "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+        "print(d[\"input\"], d[\"nodes\"], d[\"links\"], d[\"size\"]); "
+        "[print(\"\" if t[\"class\"] is None else t[\"class\"], t[\"type\"], t[\"count\"], sep=\"\\t\") for t in d[\"types\"]]' " +
+        dir.file("net.json"));
+    ASSERT_EQ(parsed.status, 0) << parsed.err;
+    std::vector<std::string> jsonRows = lines(parsed.out);
+    EXPECT_EQ(jsonRows[0], dir.file("net.txt") + " 5 5 3");
+    jsonRows[0] = tsvRows[0];
+    EXPECT_EQ(jsonRows, tsvRows);
+}
+
+TEST(ProfileCommand, ResultFileReplacedWholeOrNotAtAll) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), kNetwork);
+    writeFile(dir.file("out.tsv"), "old");
+    const profiletest::CommandResult r = runProfileCommand({"-q", "-o", dir.file("out.tsv"), dir.file("net.txt")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(profiletest::readFile(dir.file("out.tsv")), runProfileCommand({"-q", dir.file("net.txt")}).out);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"net.txt", "out.tsv"}));
+    const profiletest::CommandResult nowhere =
+        runProfileCommand({"-q", "-o", dir.file("no-such-dir/out.tsv"), dir.file("net.txt")});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.err.rfind("velquor-profile: " + dir.file("no-such-dir/out.tsv") + ": ", 0), 0u) << nowhere.err;
+    ASSERT_EQ(profiletest::runShell("mkdir " + dir.file("sub")).status, 0);
+    const profiletest::CommandResult onDirectory = runProfileCommand({"-q", "-o", dir.file("sub"), dir.file("net.txt")});
+    EXPECT_EQ(onDirectory.status, 1);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"net.txt", "out.tsv", "sub"}));
+    const profiletest::CommandResult full =
+        profiletest::runShell(std::string(VELQUOR_PROFILE_BINARY) + " -q " + dir.file("net.txt") + " >/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "velquor-profile: standard output: write failed\n");
+}
+
+}  // namespace
+}  // namespace velquor

@@ -1,0 +1,99 @@
+// The option parser as a table of command lines, its usage errors, and the --help text
+// against the option table it is made from.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "profile/options.h"
+
+namespace velquor {
+namespace {
+
+ParsedOptions parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "velquor-profile");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    return parseOptions(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(Options, CommandLinesGiveTheirOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::function<bool(const ProfileOptions&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {{"net.txt"}, [](const ProfileOptions& o) {
+             return o.input == "net.txt" && o.output == "-" && o.format == OutputFormat::Tsv && o.threads == 0 &&
+                    o.read.delimiter == 0 && o.read.header == HeaderMode::Detect && o.read.declaredNodes == -1 &&
+                    o.motifSize == 3 && !o.quiet;
+         }},
+        {{"-"}, [](const ProfileOptions& o) { return o.input == "-"; }},
+        {{"-o", "out.tsv", "net"}, [](const ProfileOptions& o) { return o.output == "out.tsv"; }},
+        {{"net", "--output=x.json", "-fjson"},
+         [](const ProfileOptions& o) { return o.output == "x.json" && o.format == OutputFormat::Json; }},
+        {{"--format", "csv", "net"}, [](const ProfileOptions& o) { return o.format == OutputFormat::Csv; }},
+        {{"-d", "tab", "net"}, [](const ProfileOptions& o) { return o.read.delimiter == '\t'; }},
+        {{"-d", "whitespace", "net"}, [](const ProfileOptions& o) { return o.read.delimiter == ' '; }},
+        {{"--delimiter=comma", "net"}, [](const ProfileOptions& o) { return o.read.delimiter == ','; }},
+        {{"-d;", "net"}, [](const ProfileOptions& o) { return o.read.delimiter == ';'; }},
+        {{"--header", "net"}, [](const ProfileOptions& o) { return o.read.header == HeaderMode::Present; }},
+        {{"--no-header", "net"}, [](const ProfileOptions& o) { return o.read.header == HeaderMode::Absent; }},
+        {{"-n", "100", "net"}, [](const ProfileOptions& o) { return o.read.declaredNodes == 100; }},
+        {{"--size", "3", "net"}, [](const ProfileOptions& o) { return o.motifSize == 3; }},
+        {{"-t", "3", "-q", "net"}, [](const ProfileOptions& o) { return o.threads == 3 && o.quiet; }},
+        {{"--", "-o"}, [](const ProfileOptions& o) { return o.input == "-o" && o.output == "-"; }},
+        {{"--help"}, [](const ProfileOptions& o) { return o.help; }},
+        {{"-V"}, [](const ProfileOptions& o) { return o.version; }},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions p = parse(c.args);
+        EXPECT_EQ(p.error, "") << c.args[0];
+        EXPECT_TRUE(c.holds(p.options)) << c.args[0] << " ... (" << c.args.size() << " arguments)";
+    }
+}
+
+TEST(Options, UsageErrorsSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "no input FILE"},
+        {{"a", "b"}, "more than one input FILE"},
+        {{"-x", "net"}, "unknown option -x"},
+        {{"--colour", "net"}, "unknown option --colour"},
+        {{"net", "-o"}, "needs a value"},
+        {{"--format", "xml", "net"}, "not one of tsv, csv, json"},
+        {{"-d", "ab", "net"}, "--delimiter"},
+        {{"-d", "#", "net"}, "--delimiter"},
+        {{"-n", "-1", "net"}, "--nodes"},
+        {{"-n", "12x", "net"}, "--nodes"},
+        {{"-t", "", "net"}, "--threads"},
+        {{"--size", "4", "net"}, "--size"},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions p = parse(c.args);
+        EXPECT_NE(p.error.find(c.message), std::string::npos) << "got '" << p.error << "', expected " << c.message;
+    }
+}
+
+TEST(Options, HelpDescribesEveryOptionOfTheTable) {
+    const std::string help = helpText();
+    for (const OptionSpec& spec : optionTable()) {
+        std::string form = std::string("--") + spec.longName + (spec.argument ? std::string(" ") + spec.argument : "");
+        EXPECT_NE(help.find(form), std::string::npos) << form;
+        if (spec.shortName != 0) {
+            EXPECT_NE(help.find(std::string("-") + spec.shortName + ", --" + spec.longName), std::string::npos);
+        }
+    }
+    for (size_t at = 0, end; at < help.size(); at = end + 1) {
+        end = help.find('\n', at);
+        EXPECT_LE(end - at, 90u) << help.substr(at, end - at);
+    }
+}
+
+}  // namespace
+}  // namespace velquor
