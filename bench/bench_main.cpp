@@ -123,6 +123,7 @@ const Recipe kRecipes[] = {
     {"powerlaw-1e6.txt", true, 100000, 1000000, 0.0, 102},
     {"powerlaw-1e7.txt", true, 1000000, 10000000, 0.0, 103},
     {"er-2000-p0.1.txt", false, 2000, 0, 0.1, 201},
+    {"er-2000-p0.3.txt", false, 2000, 0, 0.3, 204},
     {"er-2000-p0.5.txt", false, 2000, 0, 0.5, 202},
     {"er-3000-p0.05.txt", false, 3000, 0, 0.05, 203},
 };

@@ -1,6 +1,7 @@
 // velquor_core_bench: the census core's count phase on link-list files, side by side.
 //
 //   velquor_core_bench [--runs N] FILE...
+//   velquor_core_bench --stats FILE      prints "links active-nodes" of FILE and nothing else
 //
 // For each file (read once by readLinkPairs, built once by buildLinkTable) it times, in
 // turns: the count with closed triples listed in index order (the first-node share method
@@ -66,7 +67,19 @@ int benchFile(const std::string& path, int runs) {
 
 }  // namespace
 
+// The sizes a memory bound is stated in: links read and active nodes.
+int printStats(const std::string& path) {
+    std::vector<int32_t> pairs;
+    int32_t n = 0;
+    if (readLinkPairs(path, pairs, n) != ReadOutcome::Filled) return 2;
+    const size_t links = pairs.size() / 2;
+    const auto net = buildLinkTable(n, std::move(pairs));
+    std::printf("%zu %d\n", links, net->activeCount());
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--stats") == 0) return printStats(argv[2]);
     int runs = 5, status = 0;
     std::vector<std::string> files;
     for (int x = 1; x < argc; ++x) {
