@@ -76,6 +76,9 @@ struct RoleTables {
     int8_t closedSlotOf[kRoleCount];        // index among the closed roles, or -1
     int8_t closedRole[kClosedRoleCount];
     int8_t slotI[64], slotJ[64], slotK[64];  // closed slot by types t_ij * 16 + t_ik * 4 + t_jk
+    // Closed slots of u, v, w of a triple listed in degree order, by the index order
+    // (u > v) | (u > w) << 1 | (v > w) << 2 and the pair types t_uv * 16 + t_uw * 4 + t_vw.
+    int8_t byRank[8][64][3];
     int8_t endRole[4][4];     // [dir(x, c)][dir(c, w)]: end x of the wedge x - c - w
     int8_t centreRole[4][4];  // [dir(c, u)][dir(c, w)]: centre c of the wedge u - c - w
     int8_t correction[kClosedRoleCount][3];  // the open roles a closed triple adds one to
@@ -129,6 +132,24 @@ void addClosedSlots(RoleTables& t) {
             }
 }
 
+void addRankSlots(RoleTables& t) {
+    for (int key = 0; key < 8; ++key) {
+        const int uv = key & 1, uw = key >> 1 & 1, vw = key >> 2 & 1;
+        const int rank[3] = {uv + uw, 1 - uv + vw, 2 - uw - vw};  // of u, v, w in index order
+        if (rank[0] == rank[1] || rank[0] == rank[2] || rank[1] == rank[2]) continue;
+        // A pair's slot by the ranks of its nodes: (0, 1) ij, (0, 2) ik, (1, 2) jk.
+        const uint32_t* slotCodes[3] = {kCodeIJ, kCodeIK, kCodeJK};
+        auto slotOf = [&rank](int x, int y) { return rank[x] + rank[y] - 1; };
+        for (uint32_t a = 1; a < 4; ++a)
+            for (uint32_t b = 1; b < 4; ++b)
+                for (uint32_t c = 1; c < 4; ++c) {
+                    const uint32_t code = slotCodes[slotOf(0, 1)][a] + slotCodes[slotOf(0, 2)][b] + slotCodes[slotOf(1, 2)][c];
+                    for (int x = 0; x < 3; ++x)
+                        t.byRank[key][a * 16 + b * 4 + c][x] = t.closedSlotOf[t.atPosition[code][rank[x]]];
+                }
+    }
+}
+
 void addOpenRoles(RoleTables& t) {
     for (uint32_t e = 1; e < 4; ++e)
         for (uint32_t f = 1; f < 4; ++f) {
@@ -160,6 +181,7 @@ RoleTables deriveTables() {
     int nextRole = 0;
     for (int c = 1; c <= kClassCount; ++c) addClassRoles(c, nextRole, t);
     addClosedSlots(t);
+    addRankSlots(t);
     addOpenRoles(t);
     addCorrections(t);
     return t;
@@ -317,6 +339,50 @@ void listClosedRoles(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint
     }
 }
 
+// Closed triples listed in degree order from their lowest-ranked node u in lo .. hi-1
+// (see LinkTable::oriented), each credited to its three nodes in rows[node * kClosedRow
+// + slot]: over all nodes, every closed triple once. The candidates w of each pair
+// (u, v) are gathered without a branch and credited after.
+void listClosedByRank(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows) {
+    const uint32_t* list = t.oriented.data();
+    const uint64_t* start = t.orientedStart.data();
+    const uint32_t a = static_cast<uint32_t>(t.activeCount());
+    std::vector<uint8_t> mark(a, 0);
+    uint64_t longest = 0;
+    for (uint32_t v = 0; v < a; ++v) longest = std::max(longest, start[v + 1] - start[v]);
+    std::vector<uint32_t> gathered(longest + 1);
+    uint32_t* hits = gathered.data();
+    for (uint32_t u = lo; u < hi; ++u) {
+        const uint64_t begin = start[u], end = start[u + 1];
+        if (end - begin < 2) continue;
+        for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = static_cast<uint8_t>(list[x] & 3);
+        uint64_t atU[kClosedRow] = {};
+        for (uint64_t x = begin; x < end; ++x) {
+            const uint32_t v = list[x] >> 2, uv = list[x] & 3;
+            uint32_t found = 0;
+            for (uint64_t y = start[v]; y < start[v + 1]; ++y) {
+                hits[found] = list[y];
+                found += mark[list[y] >> 2] != 0;
+            }
+            if (!found) continue;
+            uint64_t atV[kClosedRow] = {};
+            for (uint32_t h = 0; h < found; ++h) {
+                const uint32_t w = hits[h] >> 2;
+                const uint32_t key = (u > v) | (u > w) << 1 | (v > w) << 2;
+                const int8_t* slots = rt.byRank[key][uv * 16 + mark[w] * 4u + (hits[h] & 3)];
+                ++atU[slots[0]];
+                ++atV[slots[1]];
+                ++rows[static_cast<size_t>(w) * kClosedRow + slots[2]];
+            }
+            uint64_t* rowV = rows + static_cast<size_t>(v) * kClosedRow;
+            for (size_t s = 0; s < kClosedRow; ++s) rowV[s] += atV[s];
+        }
+        uint64_t* rowU = rows + static_cast<size_t>(u) * kClosedRow;
+        for (size_t s = 0; s < kClosedRow; ++s) rowU[s] += atU[s];
+        for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = 0;
+    }
+}
+
 // Adds a node's closed role counts to its role row, and takes them out of the open roles.
 void addClosedRow(const RoleTables& rt, const uint64_t* closed, uint64_t* row) {
     for (int s = 0; s < kClosedRoleCount; ++s) {
@@ -452,7 +518,9 @@ std::vector<uint64_t> countRoles(const Network& net, int threads) {
     if (a == 0) return roles;
     if (threads <= 0) threads = availableProcessors();
     const RoleTables& rt = tables();
-    // Closed triples by ranges of first nodes, each worker crediting its own rows.
+    // Closed triples by ranges of listing nodes (in degree order where the network has
+    // the lists, else first nodes), each worker crediting its own rows.
+    const bool byRank = !net.orientedStart.empty();
     const int ranges = threads == 1 ? 1 : 4 * threads;
     const std::vector<uint32_t> bounds = planRanges(net, ranges);
     std::vector<std::vector<uint64_t>> closed(static_cast<size_t>(std::min(threads, ranges)));
@@ -462,7 +530,10 @@ std::vector<uint64_t> countRoles(const Network& net, int threads) {
         if (rows.empty()) rows.assign(static_cast<size_t>(a) * kClosedRow, 0);
         const uint32_t lo = bounds[static_cast<size_t>(task)], hi = bounds[static_cast<size_t>(task) + 1];
         countDirections(net, lo, hi, directions.data());
-        listClosedRoles(net, rt, lo, hi, rows.data(), 0);
+        if (byRank)
+            listClosedByRank(net, rt, lo, hi, rows.data());
+        else
+            listClosedRoles(net, rt, lo, hi, rows.data(), 0);
     });
     // Every node's row by one task, from the counts of all.
     const int slices = threads == 1 ? 1 : 4 * threads;

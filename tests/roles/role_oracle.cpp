@@ -149,15 +149,15 @@ std::vector<uint64_t> oracleNodeRoles(const DenseNet& net) {
     for (int a = 0; a < net.n; ++a)
         for (int b = a + 1; b < net.n; ++b)
             for (int c = b + 1; c < net.n; ++c) {
+                const bool ab = net.linked(a, b) || net.linked(b, a);
+                const bool ac = net.linked(a, c) || net.linked(c, a);
+                const bool bc = net.linked(b, c) || net.linked(c, b);
+                if (ab + ac + bc < 2) continue;
                 const int v[3] = {a, b, c};
                 Triad t;
-                int pairs = 0;
                 for (int x = 0; x < 3; ++x)
                     for (int y = 0; y < 3; ++y)
                         if (x != y) t.link[x][y] = net.linked(v[x], v[y]);
-                for (int x = 0; x < 3; ++x)
-                    for (int y = x + 1; y < 3; ++y) pairs += t.link[x][y] || t.link[y][x];
-                if (pairs < 2) continue;
                 const std::array<int, 3> position = rolesOf(t);
                 for (int x = 0; x < 3; ++x)
                     ++roles[static_cast<size_t>(v[x]) * kOracleRoleCount + static_cast<size_t>(position[static_cast<size_t>(x)])];

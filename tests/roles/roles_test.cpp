@@ -200,6 +200,29 @@ TEST(Roles, RandomNetworksMatchTheWalk) {
     }
 }
 
+// Seeded random sparse networks of 300 to 450 nodes, which the link table holds without
+// dense bit rows (so whole-network counts list closed triples in degree order), each
+// with a small dense cluster at a random place for closed triples of every kind.
+TEST(Roles, RandomSparseNetworksMatchTheWalk) {
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937_64 rng(seed * 104729);
+        const int n = 300 + static_cast<int>(rng() % 151);
+        Fixture f = randomFixture(rng, n, (0.8 + static_cast<double>(rng() % 100) / 100.0 * 1.2) / n, 0.3, 0.05);
+        const int cluster = static_cast<int>(rng() % static_cast<uint64_t>(n - 10));
+        std::vector<int32_t> pairs = f.pairs;
+        for (int x = cluster; x < cluster + 10; ++x)
+            for (int y = cluster; y < cluster + 10; ++y)
+                if (x != y && rng() % 3 == 0) pairs.insert(pairs.end(), {x, y});
+        f = fromPairs(n, std::move(pairs));
+        ASSERT_EQ(f.net->bitWords, 0u) << "seed " << seed << ": the fixture is meant to be sparse";
+        const std::vector<uint64_t> expected = expectedRoles(f);
+        ASSERT_EQ(countRoles(*f.net, 1), expected) << "seed " << seed;
+        ASSERT_EQ(countRoles(*f.net, 2), expected) << "seed " << seed;
+        const std::vector<uint32_t> cuts = randomCuts(rng, static_cast<uint32_t>(f.net->activeCount()));
+        ASSERT_EQ(rangeSum(*f.net, cuts), expected) << "seed " << seed << ", " << cuts.size() << " cuts";
+    }
+}
+
 // Sparse networks of several hundred nodes, where closed triples are found by the list
 // scans, the searches in long lists and the hub rows instead of dense bit rows: few
 // random links, a few hubs linked to many nodes, some nodes of middling degree and a
