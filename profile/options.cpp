@@ -56,6 +56,7 @@ void apply(const OptionSpec& spec, const char* value, ProfileOptions& o) {
             if (std::string(value) != "3") usage(std::string("--size: '") + value + "' is not available (3)");
             o.motifSize = 3;
             break;
+        case OptionId::NodeRoles: o.nodeRoles = value; break;
         case OptionId::Threads: o.threads = static_cast<int>(wholeNumber(spec, value, 0, 4096)); break;
         case OptionId::Quiet: o.quiet = true; break;
         case OptionId::Help: o.help = true; break;
@@ -112,6 +113,7 @@ void parseInto(std::vector<char*>& args, ProfileOptions& o) {
     if (optind >= argc) usage("no input FILE (use - for standard input)");
     if (optind + 1 < argc) usage(std::string("more than one input FILE: ") + args[static_cast<size_t>(optind + 1)]);
     o.input = args[static_cast<size_t>(optind)];
+    if (o.nodeRoles == "-" && o.output == "-") usage("--node-roles - needs the census in a file (-o FILE)");
 }
 
 // `words` broken into lines of at most `width` columns, lines after the first indented.
@@ -150,6 +152,9 @@ const std::vector<OptionSpec>& optionTable() {
         {OptionId::NoHeader, "no-header", 0, nullptr, "never take the first data line for a header"},
         {OptionId::Nodes, "nodes", 'n', "N", "the network has the nodes 0 .. N-1 (integer ids below N required)"},
         {OptionId::Size, "size", 0, "K", "nodes per motif (3, the default)"},
+        {OptionId::NodeRoles, "node-roles", 0, "FILE",
+         "write each node's counts in the 30 node positions of the 13 classes to FILE (TSV, or CSV with "
+         "--format csv)"},
         {OptionId::Threads, "threads", 't', "T", "count on T threads (default 0: all processors)"},
         {OptionId::Quiet, "quiet", 'q', nullptr, "no progress line and no notes on standard error"},
         {OptionId::Help, "help", 'h', nullptr, "print this help and exit"},

@@ -14,7 +14,7 @@
 
 namespace velquor {
 
-enum class OptionId { Output, Format, Delimiter, Header, NoHeader, Nodes, Size, Threads, Quiet, Help, Version };
+enum class OptionId { Output, Format, Delimiter, Header, NoHeader, Nodes, Size, NodeRoles, Threads, Quiet, Help, Version };
 
 struct OptionSpec {
     OptionId id;
@@ -33,6 +33,7 @@ struct ProfileOptions {
     OutputFormat format = OutputFormat::Tsv;
     EdgeListOptions read;
     int motifSize = 3;           // --size: nodes per motif
+    std::string nodeRoles;       // --node-roles FILE, or empty ("-": standard output, with -o)
     int threads = 0;             // 0: all processors
     bool quiet = false;
     bool help = false;

@@ -11,12 +11,14 @@
 #include <stdexcept>
 
 #include "census/link_table.h"
+#include "census/roles.h"
 #include "census/velquor3.h"
 #include "profile/atomic_file.h"
 #include "profile/edge_list.h"
 #include "profile/full_census.h"
 #include "profile/options.h"
 #include "profile/report.h"
+#include "profile/roles_report.h"
 
 namespace velquor {
 
@@ -57,13 +59,34 @@ void putInPlace(const std::string& target, const std::string& text) {
         if (!std::cout) throw RunFailure{"standard output: write failed"};
         return;
     }
-    try {
-        AtomicFile file(target);
-        file.stream() << text;
-        file.commit();
-    } catch (const WriteError& e) {
-        throw RunFailure{e.what()};
+    AtomicFile file(target);
+    file.stream() << text;
+    file.commit();
+}
+
+char separatorOf(OutputFormat format) { return format == OutputFormat::Csv ? ',' : '\t'; }
+
+// The role table, written to a temporary file beside its target (or kept as text for
+// standard output) and put in place with the census.
+struct SideFile {
+    std::string target;
+    std::unique_ptr<AtomicFile> file;  // null for standard output
+    std::ostringstream text;           // the output for standard output
+
+    explicit SideFile(const std::string& path) : target(path) {
+        if (path != "-") file = std::make_unique<AtomicFile>(path);
     }
+    std::ostream& stream() { return file ? file->stream() : text; }
+    void putInPlace() {
+        if (file) return file->commit();
+        velquor::putInPlace("-", text.str());
+    }
+};
+
+std::unique_ptr<SideFile> nodeRolesFile(const ProfileOptions& o, const EdgeList& edges, const Network& net) {
+    auto side = std::make_unique<SideFile>(o.nodeRoles);
+    writeNodeRoles(side->stream(), edges, net, countRoles(net, o.threads), separatorOf(o.format));
+    return side;
 }
 
 void run(const ProfileOptions& o) {
@@ -71,9 +94,12 @@ void run(const ProfileOptions& o) {
     if (edges.selfLinks > 0 && !o.quiet)
         note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
     const std::shared_ptr<LinkTable> net = buildNetwork(edges);
-    CensusReport report{o.input, fullCensus(*net, edges.nodeCount, o.threads)};
+    const CensusReport report{o.input, fullCensus(*net, edges.nodeCount, o.threads)};
+    std::vector<std::unique_ptr<SideFile>> sideFiles;
+    if (!o.nodeRoles.empty()) sideFiles.push_back(nodeRolesFile(o, edges, *net));
     std::ostringstream text;
     writeCensus(text, report, o.format);
+    for (const std::unique_ptr<SideFile>& side : sideFiles) side->putInPlace();
     putInPlace(o.output, text.str());
 }
 
@@ -103,6 +129,8 @@ int runProfile(int argc, const char* const* argv) {
         return 0;
     } catch (const RunFailure& f) {
         note(f.message);
+    } catch (const WriteError& e) {
+        note(e.what());
     } catch (const std::bad_alloc&) {
         note("not enough memory");
     }

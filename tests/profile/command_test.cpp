@@ -175,3 +175,50 @@ TEST(ProfileCommand, ResultFileReplacedWholeOrNotAtAll) {
 
 }  // namespace
 }  // namespace velquor
+
+namespace velquor {
+namespace {
+
+// hub -> x, hub -> y, x <-> "p,q" (a label with quotes and a comma, read with tab as the
+// delimiter), and z named only by a self-link: one 021D (hub; x, y) and one 111D (x the
+// centre of hub -> x <-> "p,q").
+TEST(ProfileCommand, NodeRolesNameEveryNode) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), "hub\tx\nhub\ty\n\"p,q\"\tx\nx\t\"p,q\"\nz\tz\n");
+    const profiletest::CommandResult r = profiletest::runProfileCommand({"-q", "-d", "tab", "-f", "csv", "--node-roles",
+                                                                         dir.file("roles.csv"), "-o", dir.file("out.csv"),
+                                                                         dir.file("net.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> rows = lines(profiletest::readFile(dir.file("roles.csv")));
+    ASSERT_EQ(rows.size(), 6u);
+    const std::vector<std::string> header = fields(rows[0], ',');
+    ASSERT_EQ(header.size(), 31u);
+    EXPECT_EQ(header[0], "node");
+    const std::string quotedLabel = "\"\"\"p,q\"\"\",";
+    ASSERT_EQ(rows[4].rfind(quotedLabel, 0), 0u) << rows[4];
+    rows[4].replace(0, quotedLabel.size(), "pq,");
+    // Each row as "name: role=count ..." over its non-zero counts.
+    std::vector<std::string> described;
+    for (size_t row = 1; row < rows.size(); ++row) {
+        const std::vector<std::string> f = fields(rows[row], ',');
+        EXPECT_EQ(f.size(), 31u);
+        std::string text = f[0] + ":";
+        for (size_t c = 1; c < f.size(); ++c)
+            if (f[c] != "0") text += " " + header[c] + "=" + f[c];
+        described.push_back(text);
+    }
+    EXPECT_EQ(described, (std::vector<std::string>{"hub: 021D source=1 111D source=1", "x: 021D target=1 111D centre=1",
+                                                   "y: 021D target=1", "pq: 111D mutual end=1", "z:"}));
+}
+
+TEST(ProfileCommand, FailedRunLeavesNoRolesFile) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), "1 2\n3\n");
+    const profiletest::CommandResult r = profiletest::runProfileCommand(
+        {"--node-roles", dir.file("roles.tsv"), "-o", dir.file("out.tsv"), dir.file("net.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"net.txt"});
+}
+
+}  // namespace
+}  // namespace velquor

@@ -43,6 +43,8 @@ TEST(Options, CommandLinesGiveTheirOptions) {
         {{"--no-header", "net"}, [](const ProfileOptions& o) { return o.read.header == HeaderMode::Absent; }},
         {{"-n", "100", "net"}, [](const ProfileOptions& o) { return o.read.declaredNodes == 100; }},
         {{"--size", "3", "net"}, [](const ProfileOptions& o) { return o.motifSize == 3; }},
+        {{"--node-roles", "r.tsv", "net"}, [](const ProfileOptions& o) { return o.nodeRoles == "r.tsv"; }},
+        {{"--node-roles=-", "-o", "c.tsv", "net"}, [](const ProfileOptions& o) { return o.nodeRoles == "-"; }},
         {{"-t", "3", "-q", "net"}, [](const ProfileOptions& o) { return o.threads == 3 && o.quiet; }},
         {{"--", "-o"}, [](const ProfileOptions& o) { return o.input == "-o" && o.output == "-"; }},
         {{"--help"}, [](const ProfileOptions& o) { return o.help; }},
@@ -73,6 +75,7 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         {{"-n", "12x", "net"}, "--nodes"},
         {{"-t", "", "net"}, "--threads"},
         {{"--size", "4", "net"}, "--size"},
+        {{"--node-roles", "-", "net"}, "needs the census in a file"},
     };
     for (const Case& c : cases) {
         const ParsedOptions p = parse(c.args);

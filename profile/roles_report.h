@@ -1,0 +1,29 @@
+// The per-node role table of the profile command: for every node of the network (in the
+// reader's numbering), its count in each of the 30 node positions of census/roles.h.
+//
+// Used by the profile command's --node-roles and by anything else that writes roles (the
+// MPI build). Layout: a header row "node" and the 30 role names (roleInfo), then one row
+// per node, its id or label and 30 counts; nodes the link table does not hold (no link
+// to another node) have 30 zeros. TSV, or CSV with RFC 4180 quoting of the fields that
+// need it (a label with a comma, say).
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "census/census.h"
+#include "profile/edge_list.h"
+
+namespace velquor {
+
+// Writes the table of `roles` (countRoles of `net`, which was built from `edges`) with
+// `sep` ('\t' or ','). Does not check the stream.
+void writeNodeRoles(std::ostream& out, const EdgeList& edges, const Network& net, const std::vector<uint64_t>& roles,
+                    char sep);
+
+// `field` as one CSV field: quoted, inner quotes doubled, when it holds a comma, a quote
+// or a line end; as it is otherwise.
+std::string csvField(const std::string& field);
+
+}  // namespace velquor
