@@ -40,7 +40,7 @@ CodeCounts countCodes(const Network& net);
 // and distributed counts: FirstNodes parts count the terms taken at the first node of a
 // triple for first nodes lo .. hi-1; LaterNodes parts the terms taken at its middle or
 // last node c, for c in lo .. hi-1; ClosedTriples parts the closed triples listed in
-// degree order from their lowest-ranked node u in lo .. hi-1. On a network without
+// degree order from their lowest-ranked node, of rank lo .. hi-1 (LinkTable::rankedNode). On a network without
 // degree-ordered lists (one with dense bit rows) the FirstNodes parts list the closed
 // triples themselves and ClosedTriples parts are empty. Code counts of the parts of each
 // kind over any partition of the active nodes add up (modulo 2^64) to countCodes(net);

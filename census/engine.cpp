@@ -181,7 +181,7 @@ constexpr uint32_t kSlotWeights[8][3] = {
     {16, 4, 1}, {16, 1, 4}, {0, 0, 0}, {4, 1, 16}, {4, 16, 1}, {0, 0, 0}, {1, 16, 4}, {1, 4, 16},
 };
 
-// Closed triples listed in degree order from their lowest-ranked node u in lo .. hi-1
+// Closed triples listed in degree order from their lowest-ranked node, of rank lo .. hi-1
 // (see LinkTable::oriented). The pair types are relative to the index order of each
 // pair, so a triple's slots follow from the index order of its three nodes alone. For
 // each pair (u, v) the scan of v's list only gathers the entries that are marked
@@ -189,6 +189,7 @@ constexpr uint32_t kSlotWeights[8][3] = {
 void tallyClosedByRank(const LinkTable& t, uint32_t lo, uint32_t hi, Tally& tally) {
     const uint32_t* list = t.oriented.data();
     const uint64_t* start = t.orientedStart.data();
+    const uint32_t* node = t.rankedNode.data();
     const uint32_t a = static_cast<uint32_t>(t.activeCount());
     std::vector<uint8_t> mark(a, 0);
     uint64_t longest = 0;
@@ -196,15 +197,16 @@ void tallyClosedByRank(const LinkTable& t, uint32_t lo, uint32_t hi, Tally& tall
     std::vector<uint32_t> gathered(longest + 1);
     uint32_t* hits = gathered.data();
     uint64_t bins[64] = {};
-    for (uint32_t u = lo; u < hi; ++u) {
-        const uint64_t begin = start[u], end = start[u + 1];
+    for (uint32_t ru = lo; ru < hi; ++ru) {
+        const uint64_t begin = start[ru], end = start[ru + 1];
         if (end - begin < 2) continue;
+        const uint32_t u = node[ru];
         for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = static_cast<uint8_t>(list[x] & 3);
         for (uint64_t x = begin; x < end; ++x) {
-            const uint32_t v = list[x] >> 2, uv = list[x] & 3;
+            const uint32_t rv = list[x] >> 2, uv = list[x] & 3, v = node[rv];
             uint32_t found = 0;
-            const uint32_t* y = list + start[v];
-            const uint32_t* const yEnd = list + start[v + 1];
+            const uint32_t* y = list + start[rv];
+            const uint32_t* const yEnd = list + start[rv + 1];
             for (; y + 2 <= yEnd; y += 2) {
                 const uint32_t e0 = y[0], e1 = y[1];
                 const uint32_t m0 = mark[e0 >> 2] != 0, m1 = mark[e1 >> 2] != 0;
@@ -219,9 +221,9 @@ void tallyClosedByRank(const LinkTable& t, uint32_t lo, uint32_t hi, Tally& tall
             }
             const uint32_t keyUV = u > v;
             for (uint32_t h = 0; h < found; ++h) {
-                const uint32_t w = hits[h] >> 2;
+                const uint32_t rw = hits[h] >> 2, w = node[rw];
                 const uint32_t* weight = kSlotWeights[keyUV | (u > w) << 1 | (v > w) << 2];
-                ++bins[uv * weight[0] + mark[w] * weight[1] + (hits[h] & 3) * weight[2]];
+                ++bins[uv * weight[0] + mark[rw] * weight[1] + (hits[h] & 3) * weight[2]];
             }
         }
         for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = 0;

@@ -116,27 +116,42 @@ void addHubRows(LinkTable& table) {
     }
 }
 
-// The degree-ordered lists (see link_table.h). A neighbour w of v is ranked above v when
-// it has more neighbours, or as many and a higher index.
+// The degree-ordered lists (see link_table.h): ranks by a counting sort on the number of
+// neighbours (stable, so ties keep the index order), then each list filled in increasing
+// rank by visiting the nodes in rank order and appending each to its lower-ranked
+// neighbours' lists.
 void addOrientedLists(LinkTable& table) {
     const uint64_t a = table.nodeIds.size();
     if (a == 0 || table.bitWords != 0) return;
     const std::vector<uint64_t>& start = table.start;
-    auto above = [&start](uint32_t v, uint32_t w) {
-        const uint64_t dv = start[v + 1] - start[v], dw = start[w + 1] - start[w];
-        return dw > dv || (dw == dv && w > v);
-    };
-    table.orientedStart.assign(a + 1, 0);
+    uint64_t widest = 0;
+    for (uint64_t v = 0; v < a; ++v) widest = std::max(widest, start[v + 1] - start[v]);
+    std::vector<uint64_t> first(widest + 2, 0);
+    for (uint64_t v = 0; v < a; ++v) ++first[start[v + 1] - start[v] + 1];
+    for (uint64_t d = 0; d <= widest; ++d) first[d + 1] += first[d];
+    std::vector<uint32_t>& node = table.rankedNode;
+    node.resize(a);
+    std::vector<uint32_t> rank(a);
     for (uint32_t v = 0; v < a; ++v) {
-        uint64_t count = 0;
-        for (uint64_t e = start[v]; e < start[v + 1]; ++e) count += above(v, table.entries[e] >> 2);
-        table.orientedStart[v + 1] = table.orientedStart[v] + count;
+        const uint64_t r = first[start[v + 1] - start[v]]++;
+        node[r] = v;
+        rank[v] = static_cast<uint32_t>(r);
     }
-    table.oriented.resize(table.orientedStart[a]);
-    for (uint32_t v = 0; v < a; ++v) {
-        uint64_t at = table.orientedStart[v];
+    std::vector<uint64_t>().swap(first);
+    std::vector<uint64_t>& at = table.orientedStart;
+    at.assign(a + 1, 0);
+    for (uint32_t v = 0; v < a; ++v)
         for (uint64_t e = start[v]; e < start[v + 1]; ++e)
-            if (above(v, table.entries[e] >> 2)) table.oriented[at++] = table.entries[e];
+            if (rank[table.entries[e] >> 2] < rank[v]) ++at[rank[table.entries[e] >> 2] + 1];
+    for (uint64_t r = 0; r < a; ++r) at[r + 1] += at[r];
+    table.oriented.resize(at[a]);
+    std::vector<uint64_t> fill(at.begin(), at.end() - 1);
+    for (uint64_t r = 0; r < a; ++r) {
+        const uint32_t v = node[r];
+        for (uint64_t e = start[v]; e < start[v + 1]; ++e) {
+            const uint32_t lower = rank[table.entries[e] >> 2];
+            if (lower < r) table.oriented[fill[lower]++] = static_cast<uint32_t>(r << 2) | (table.entries[e] & 3);
+        }
     }
 }
 

@@ -40,13 +40,18 @@ struct LinkTable {
     uint32_t hubWords = 0;
     std::vector<uint64_t> hubRows;
 
-    // Closed triples of whole-network counts are listed in degree order: node v's
-    // oriented list (orientedStart[v] .. orientedStart[v + 1] - 1 of `oriented`, entries
-    // as above, in index order) holds the neighbours ranked above v, rank being (number
-    // of neighbours, index). Every linked pair appears once, in the list of its lower-
-    // ranked node, so each closed triple is found once, from its lowest-ranked node, by
-    // work bounded by the sum over linked pairs of the smaller oriented list. Empty on
-    // networks with bit rows, whose closed triples are counted faster by popcounts.
+    // Closed triples of whole-network counts are listed in degree order. Rank r is the
+    // r-th node in the order of (number of neighbours, index); rankedNode[r] is its
+    // compact index. The oriented list of rank r (orientedStart[r] .. orientedStart[r + 1]
+    // - 1 of `oriented`) holds its neighbours of higher rank, as rank << 2 | pairType in
+    // increasing rank, pairType as above (relative to the index order of the pair). Every
+    // linked pair appears once, in the list of its lower-ranked node, so each closed
+    // triple is found once, from its lowest-ranked node, by work bounded by the sum over
+    // linked pairs of the higher node's oriented list; lists are short (at most about
+    // the square root of twice the linked pairs) and those read most are the high ranks,
+    // which sit together in memory. Empty on networks with bit rows, whose closed triples
+    // are counted faster by popcounts.
+    std::vector<uint32_t> rankedNode;
     std::vector<uint64_t> orientedStart;
     std::vector<uint32_t> oriented;
 

@@ -21,7 +21,8 @@ std::vector<uint64_t> rangeWork(const Network& net) {
     const uint32_t a = static_cast<uint32_t>(net.activeCount());
     std::vector<uint64_t> work(a, 0);
     if (!net.orientedStart.empty()) {
-        // Degree order: the closed triples from u cost a scan of each oriented neighbour's list.
+        // Degree order (ranges of ranks): the closed triples from rank u cost a scan of each
+        // oriented neighbour's list.
         const uint64_t* start = net.orientedStart.data();
         for (uint32_t u = 0; u < a; ++u) {
             uint64_t cost = 1 + (start[u + 1] - start[u]);

@@ -14,10 +14,12 @@
 namespace velquor {
 
 // Bounds b[0] = 0 <= b[1] <= ... <= b[ranges] = active count of `ranges` contiguous
-// ranges of first compact nodes with about equal predicted work. Throws std::bad_alloc.
+// ranges of the nodes whose triples hold the closed-triple listing (ranks where the
+// network has degree-ordered lists, first compact nodes otherwise), with about equal
+// predicted work. Throws std::bad_alloc.
 std::vector<uint32_t> planRanges(const Network& net, int ranges);
 
-// The predicted work of the triples whose first node is compact node i, for every i:
+// The predicted work of each node of that listing (by rank or by first compact node):
 // the cost model the plan balances.
 std::vector<uint64_t> rangeWork(const Network& net);
 
