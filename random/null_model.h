@@ -1,0 +1,112 @@
+// The degree-preserving null model: randomised networks that keep every node's in-degree,
+// out-degree and number of mutual links.
+//
+// Called by random/significance.cpp (and through it the profile command, the Python module
+// and the MPI build), which makes and measures many randomised networks of one real network.
+//
+// A network's linked pairs are of two kinds: one-way links and mutual pairs. Each switch
+// trial picks one kind, one-way links with probability L1 / (L1 + M) for L1 one-way links
+// and M mutual pairs, and then one move:
+//   - one-way, 3 trials in 4: a 2-switch of two one-way links picked uniformly,
+//     a->b, c->d  =>  a->d, c->b;
+//   - one-way, 1 trial in 4: a 3-rotation of three one-way links picked uniformly,
+//     a->b, c->d, e->f  =>  a->d, c->f, e->b; on a directed 3-cycle (a->b, b->c, c->a, its
+//     three pairs one-way) this is the cycle's reversal, on a path a->b->c->d it gives
+//     a->c->b->d: moves that no sequence of 2-switches can make;
+//   - mutual: a switch of two mutual pairs picked uniformly, {a,b}, {c,d} => {a,d}, {c,b}
+//     or {a,c}, {b,d} (one of the two, with probability 1/2 each).
+// A move that would make a self-link, pick one link twice, or put a link on a pair that is
+// still linked afterwards (in either direction) is rejected and counts as a trial. Each move
+// kind is its own inverse with the same probability, so the chain is symmetric and its
+// stationary distribution is uniform over the networks it can reach from the real one.
+// It cannot always reach every network with the same degrees: when nearly every pair is
+// linked, changing which pairs are mutual can need a one-way link and a mutual pair to trade
+// places at once, which no move does (see README, "Significance against randomised networks").
+//
+// The number of trials is switchesPerLink times the number of links, a mutual pair counting as
+// two links. The trials of network `index` of a run with `seed` draw from the generator of
+// random/rng.h seeded with networkStream(seed, index), so a randomised network depends only on
+// (real network, seed, index, switchesPerLink).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "census/census.h"
+#include "random/pair_set.h"
+#include "random/rng.h"
+
+namespace velquor {
+
+// What the switch trials of one randomised network did.
+struct SwitchStats {
+    uint64_t trials = 0, accepted = 0;
+};
+
+// Thrown when a run's cancel flag is set.
+struct Cancelled : std::exception {
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// The real network's links in the form the switches work on, made once per run and then
+// only read, so every thread of a run shares one.
+class NullModel {
+public:
+    // Throws std::bad_alloc.
+    explicit NullModel(const Network& real);
+    NullModel(const NullModel&) = delete;  // holds a copy of every link
+    NullModel& operator=(const NullModel&) = delete;
+
+    const Network& real() const { return real_; }
+    // Links, a mutual pair counting as two.
+    uint64_t linkCount() const { return oneWay_.size() + 2 * mutual_.size(); }
+    // The number of switch trials for `switchesPerLink`: its product with linkCount(),
+    // rounded to nearest. Throws std::invalid_argument unless switchesPerLink is finite and
+    // not negative.
+    uint64_t trialsFor(double switchesPerLink) const;
+
+private:
+    friend class Randomiser;
+    const Network& real_;
+    std::vector<uint64_t> oneWay_;    // source << 32 | target, compact nodes
+    std::vector<uint64_t> mutual_;    // lower << 32 | higher
+    std::vector<int32_t> unlinked_;   // active nodes without links (a self-link only)
+};
+
+// One thread's working state for randomising networks of one model: its buffers are kept from
+// one network to the next. Not shareable between threads.
+class Randomiser {
+public:
+    explicit Randomiser(const NullModel& model) : model_(model) {}
+    Randomiser(const Randomiser&) = delete;
+    Randomiser& operator=(const Randomiser&) = delete;
+
+    // Randomised network `index` of a run with `seed` (see the head comment); it has the real
+    // network's node count and active nodes. Throws std::bad_alloc, std::invalid_argument
+    // (switchesPerLink, see trialsFor), and Cancelled when *cancel becomes true (it is read
+    // every 65,536 trials).
+    std::shared_ptr<const Network> run(uint64_t seed, uint64_t index, double switchesPerLink,
+                                       SwitchStats* stats = nullptr, const std::atomic<bool>* cancel = nullptr);
+
+private:
+    bool switchOneWay(uint64_t i, Rng& rng);
+    bool rotateOneWay(uint64_t i, Rng& rng);
+    bool switchMutual(uint64_t i, Rng& rng);
+    std::shared_ptr<const Network> build() const;
+
+    const NullModel& model_;
+    std::vector<uint64_t> oneWay_, mutual_;
+    PairSet linked_;
+};
+
+// The randomised network number `index` of a significance run with `seed`: the real network
+// after switchesPerLink * (number of links) switch trials. Keeps every node's in-degree,
+// out-degree and number of mutual links. Deterministic in (real, seed, index, switchesPerLink)
+// only. Throws as Randomiser::run does.
+std::shared_ptr<const Network> randomiseNetwork(const Network& real, uint64_t seed, uint64_t index,
+                                                double switchesPerLink, SwitchStats* stats = nullptr);
+
+}  // namespace velquor

@@ -1,0 +1,182 @@
+// The null model: every randomised network keeps each node's in-, out- and mutual degree and
+// the real network's nodes; it is a function of (seed, index, switches per link) only; and on
+// small networks whose degree-preserving relatives can all be listed, the sampled networks are
+// uniform over them (chi-square at a fixed seed).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "random/null_model.h"
+#include "random_fixtures.h"
+
+namespace velquor {
+namespace {
+
+using testing::Links;
+
+// n nodes: each pair one-way up, one-way down or mutual with small probabilities; node n-3
+// active by a self-link alone, node n-2 not active.
+std::shared_ptr<const Network> randomNetwork(int n, uint64_t seed) {
+    Rng rng(seed);
+    Links links{{n - 3, n - 3}};
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (i >= n - 3 || j == n - 3 || j == n - 2) continue;
+            const uint64_t r = rng.below(100);
+            if (r < 6 || r >= 96) links.emplace_back(i, j);
+            if ((r >= 6 && r < 12) || r >= 96) links.emplace_back(j, i);
+        }
+    }
+    return testing::networkOf(n, links);
+}
+
+struct Case {
+    const char* name;
+    std::shared_ptr<const Network> net;
+};
+
+std::vector<Case> degreeCases() {
+    return {{"random 60", randomNetwork(60, 1)},
+            {"random 200", randomNetwork(200, 2)},
+            {"ecoli", testing::dataNetwork("ecoli-transcription.txt")},
+            {"celegans", testing::dataNetwork("celegans-neural.txt")},
+            {"florida", testing::dataNetwork("florida-bay-wet.txt")}};
+}
+
+TEST(NullModel, KeepsEveryDegreeAndTheNodes) {
+    for (const Case& c : degreeCases()) {
+        const Network& real = *c.net;
+        const NullModel model(real);
+        for (uint64_t index : {0, 1}) {
+            SwitchStats stats;
+            const auto net = randomiseNetwork(real, 9, index, 5.0, &stats);
+            EXPECT_EQ(net->nodeCount, real.nodeCount) << c.name;
+            EXPECT_EQ(net->nodeIds, real.nodeIds) << c.name;
+            EXPECT_EQ(testing::degreesOf(*net), testing::degreesOf(real)) << c.name;
+            EXPECT_EQ(stats.trials, model.trialsFor(5.0)) << c.name;
+            EXPECT_EQ(stats.trials, static_cast<uint64_t>(std::llround(5.0 * static_cast<double>(testing::linksOf(real).size()))));
+            EXPECT_GT(stats.accepted, stats.trials / 10) << c.name;
+            EXPECT_NE(testing::linksOf(*net), testing::linksOf(real)) << c.name;
+        }
+    }
+}
+
+// After ten switches per link most links have moved (a switch that was counted but not made,
+// or made only in the pair set, would leave them).
+TEST(NullModel, MovesMostLinks) {
+    const auto real = testing::dataNetwork("ecoli-transcription.txt");
+    const Links before = testing::linksOf(*real), after = testing::linksOf(*randomiseNetwork(*real, 3, 0, 10.0));
+    size_t kept = 0;
+    for (const auto& link : after) kept += std::binary_search(before.begin(), before.end(), link) ? 1 : 0;
+    EXPECT_LT(kept, before.size() / 4);
+}
+
+TEST(NullModel, DependsOnSeedIndexAndSwitchesOnly) {
+    const auto real = randomNetwork(80, 4);
+    const NullModel model(*real);
+    Randomiser reused(model);
+    const Links first = testing::linksOf(*reused.run(5, 1, 3.0));
+    const Links second = testing::linksOf(*reused.run(5, 0, 3.0));
+    EXPECT_EQ(testing::linksOf(*randomiseNetwork(*real, 5, 0, 3.0)), second);  // no state kept between runs
+    EXPECT_EQ(testing::linksOf(*randomiseNetwork(*real, 5, 1, 3.0)), first);
+    EXPECT_NE(first, second);
+    EXPECT_NE(testing::linksOf(*randomiseNetwork(*real, 6, 0, 3.0)), second);
+    EXPECT_NE(testing::linksOf(*randomiseNetwork(*real, 5, 0, 4.0)), second);
+    EXPECT_EQ(testing::linksOf(*randomiseNetwork(*real, 5, 0, 0.0)), testing::linksOf(*real));
+}
+
+TEST(NullModel, RefusesBadSwitchCounts) {
+    const auto real = randomNetwork(20, 5);
+    for (double q : {-1.0, std::nan(""), HUGE_VAL})
+        EXPECT_THROW(randomiseNetwork(*real, 1, 0, q), std::invalid_argument) << q;
+}
+
+TEST(NullModel, NetworksWithoutLinksStayAsTheyAre) {
+    const auto selfOnly = testing::networkOf(5, {{1, 1}, {3, 3}});
+    const auto net = randomiseNetwork(*selfOnly, 1, 0, 10.0);
+    EXPECT_EQ(net->nodeIds, selfOnly->nodeIds);
+    EXPECT_EQ(net->linkedPairs(), 0u);
+}
+
+// Every network on n nodes with the in-, out- and mutual degrees of `real` (all n nodes linked),
+// by its sorted link list: each of the n(n-1)/2 pairs unlinked, one way either way, or mutual.
+std::map<Links, int> degreeRelatives(int n, const Network& real) {
+    const auto target = testing::degreesOf(real);
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) pairs.emplace_back(i, j);
+    std::map<Links, int> relatives;
+    std::vector<int> type(pairs.size(), 0);
+    for (;;) {
+        std::vector<std::array<int, 3>> degrees(static_cast<size_t>(n), {0, 0, 0});
+        Links links;
+        for (size_t p = 0; p < pairs.size(); ++p) {
+            const auto [i, j] = pairs[p];
+            if (type[p] == 3) ++degrees[i][2], ++degrees[j][2];
+            if (type[p] & 1) links.emplace_back(i, j);
+            if (type[p] & 2) links.emplace_back(j, i);
+            if (type[p] == 1) ++degrees[i][1], ++degrees[j][0];
+            if (type[p] == 2) ++degrees[j][1], ++degrees[i][0];
+        }
+        if (degrees == target) {
+            std::sort(links.begin(), links.end());
+            relatives.emplace(links, static_cast<int>(relatives.size()));
+        }
+        size_t p = 0;
+        while (p < type.size() && type[p] == 3) type[p++] = 0;
+        if (p == type.size()) return relatives;
+        ++type[p];
+    }
+}
+
+struct UniformCase {
+    const char* name;
+    int n;
+    Links links;
+};
+
+// a<->b written as both links.
+const UniformCase kUniformCases[] = {
+    // Only the reversal of the cycle changes it: two networks.
+    {"3-cycle", 3, {{0, 1}, {1, 2}, {2, 0}}},
+    // 0->1->2->3 and 0->2->1->3: no 2-switch joins them, a 3-rotation does.
+    {"path", 4, {{0, 1}, {1, 2}, {2, 3}}},
+    {"3-cycle with a mutual tail", 4, {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 2}, {3, 0}}},
+    {"two mutual pairs and one-way links", 5, {{0, 1}, {1, 0}, {3, 4}, {4, 3}, {0, 2}, {2, 3}, {4, 1}, {1, 2}}},
+    {"3-cycle, mutual pairs, out-star", 5, {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 3}, {0, 3}, {3, 0}, {2, 4}, {4, 1}}},
+    {"five one-way links, one mutual pair", 5, {{0, 1}, {0, 2}, {1, 3}, {2, 3}, {3, 4}, {4, 0}, {1, 4}, {4, 1}}},
+};
+
+// On networks this small and dense most trials are rejected (19 in 20 for the last case), so
+// the chains run 1,000 switches per link.
+TEST(NullModel, SamplesEveryDegreeRelativeUniformly) {
+    for (const UniformCase& c : kUniformCases) {
+        const auto real = testing::networkOf(c.n, c.links);
+        ASSERT_EQ(real->activeCount(), c.n) << c.name;
+        const std::map<Links, int> relatives = degreeRelatives(c.n, *real);
+        ASSERT_GE(relatives.size(), 2u) << c.name;
+        const int perState = 200;
+        const int samples = perState * static_cast<int>(relatives.size());
+        std::vector<double> seen(relatives.size(), 0.0);
+        const NullModel model(*real);
+        Randomiser randomiser(model);
+        for (int index = 0; index < samples; ++index) {
+            const auto found = relatives.find(testing::linksOf(*randomiser.run(2024, static_cast<uint64_t>(index), 1000.0)));
+            ASSERT_NE(found, relatives.end()) << c.name << ": a network outside the degree class";
+            seen[static_cast<size_t>(found->second)] += 1;
+        }
+        double chi = 0;
+        for (double s : seen) {
+            EXPECT_GT(s, 0) << c.name << ": a relative never sampled";
+            chi += (s - perState) * (s - perState) / perState;
+        }
+
+        EXPECT_LT(chi, testing::chiSquareBound(static_cast<double>(relatives.size() - 1)))
+            << c.name << ", " << relatives.size() << " relatives";
+    }
+}
+
+}  // namespace
+}  // namespace velquor

@@ -1,0 +1,161 @@
+// Significance against randomised networks: the statistics on hand-computed samples, samples
+// that do not depend on the thread count or on how the indexes are split, progress and cancel,
+// and the feed-forward loop of the E. coli transcription network.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "random/significance.h"
+#include "random_fixtures.h"
+
+namespace velquor {
+namespace {
+
+struct StatRow {
+    std::vector<double> samples;
+    double real, mean, sd, z, p;   // z NaN: not defined
+};
+
+// R = 5 samples of one class each; p = min(1, 2 min(1 + #{y >= x}, 1 + #{y <= x}) / 6).
+const StatRow kStatRows[] = {
+    {{1, 2, 3, 4, 5}, 6, 3, std::sqrt(2.5), 3 / std::sqrt(2.5), 2.0 / 6},     // above all
+    {{1, 2, 3, 4, 5}, 0, 3, std::sqrt(2.5), -3 / std::sqrt(2.5), 2.0 / 6},    // below all
+    {{1, 2, 3, 4, 5}, 4, 3, std::sqrt(2.5), 1 / std::sqrt(2.5), 1.0},          // 2 at or above: 2 * 3 / 6
+    {{0, 0, 1, 1, 8}, 8, 2, std::sqrt(11.5), 6 / std::sqrt(11.5), 4.0 / 6},    // a tie at the top
+    {{2, 2, 2, 2, 2}, 2, 2, 0, NAN, 1.0},                                      // sd 0: z not defined
+    {{2, 2, 2, 2, 2}, 3, 2, 0, NAN, 2.0 / 6},
+};
+
+TEST(Significance, StatisticsOfHandComputedSamples) {
+    std::vector<double> real;
+    std::vector<std::vector<double>> samples(5);
+    for (const StatRow& row : kStatRows) {
+        real.push_back(row.real);
+        for (size_t r = 0; r < 5; ++r) samples[r].push_back(row.samples[r]);
+    }
+    const Significance s = summarise(real, samples);
+    EXPECT_EQ(s.networks, 5);
+    double squares = 0;
+    for (const StatRow& row : kStatRows) squares += std::isnan(row.z) ? 0 : row.z * row.z;
+    for (size_t c = 0; c < std::size(kStatRows); ++c) {
+        const StatRow& row = kStatRows[c];
+        EXPECT_EQ(s.real[c], row.real);
+        EXPECT_DOUBLE_EQ(s.mean[c], row.mean) << c;
+        EXPECT_DOUBLE_EQ(s.sd[c], row.sd) << c;
+        EXPECT_DOUBLE_EQ(s.p[c], row.p) << c;
+        EXPECT_EQ(s.zDefined[c], !std::isnan(row.z)) << c;
+        if (std::isnan(row.z)) {
+            EXPECT_TRUE(std::isnan(s.z[c]) && std::isnan(s.profile[c])) << c;
+        } else {
+            EXPECT_DOUBLE_EQ(s.z[c], row.z) << c;
+            EXPECT_DOUBLE_EQ(s.profile[c], row.z / std::sqrt(squares)) << c;
+        }
+    }
+}
+
+TEST(Significance, EdgeCasesOfTheStatistics) {
+    // Every defined z is 0: the profile is 0 there.
+    const Significance zero = summarise({2, 5}, {{1, 5}, {3, 5}});
+    EXPECT_EQ(zero.z[0], 0.0);
+    EXPECT_EQ(zero.profile[0], 0.0);
+    EXPECT_TRUE(std::isnan(zero.profile[1]));
+    // No samples: nothing defined but p, which is 1.
+    const Significance none = summarise({1, 2}, {});
+    EXPECT_EQ(none.networks, 0);
+    EXPECT_FALSE(none.zDefined[0]);
+    EXPECT_EQ(none.p[0], 1.0);
+    // One sample: no standard deviation.
+    EXPECT_FALSE(summarise({1}, {{0}}).zDefined[0]);
+    EXPECT_THROW(summarise({1, 2}, {{1, 2}, {1}}), std::invalid_argument);
+}
+
+NullOptions options(int threads) {
+    NullOptions opts;
+    opts.seed = 77;
+    opts.switchesPerLink = 3;
+    opts.threads = threads;
+    return opts;
+}
+
+TEST(Significance, SamplesDoNotDependOnThreadsOrOnTheSplit) {
+    const auto real = testing::dataNetwork("celegans-neural.txt");
+    const auto whole = sampleNull(*real, options(1), 0, 9, triadMeasure);
+    ASSERT_EQ(whole.size(), 9u);
+    for (int threads : {2, 3}) EXPECT_EQ(sampleNull(*real, options(threads), 0, 9, triadMeasure), whole) << threads;
+    auto split = sampleNull(*real, options(2), 0, 4, triadMeasure);
+    const auto rest = sampleNull(*real, options(3), 4, 5, triadMeasure);
+    split.insert(split.end(), rest.begin(), rest.end());
+    EXPECT_EQ(split, whole);
+    EXPECT_EQ(whole[6], triadMeasure(*randomiseNetwork(*real, 77, 6, 3)));
+    EXPECT_NE(whole[6], whole[7]);
+    EXPECT_EQ(summarise(triadMeasure(*real), split).z, summarise(triadMeasure(*real), whole).z);
+}
+
+TEST(Significance, ProgressComesFromTheCallingThreadAndEndsAtTheTotal) {
+    const auto real = testing::dataNetwork("ecoli-transcription.txt");
+    NullOptions opts = options(3);
+    std::vector<std::pair<int, int>> calls;
+    bool otherThread = false;
+    const auto caller = std::this_thread::get_id();
+    opts.progress = [&](int done, int total) {
+        otherThread |= std::this_thread::get_id() != caller;
+        calls.emplace_back(done, total);
+    };
+    sampleNull(*real, opts, 10, 12, triadMeasure);
+    EXPECT_FALSE(otherThread);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_pair(12, 12));
+    EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+}
+
+TEST(Significance, CancelStopsTheRun) {
+    const auto real = testing::dataNetwork("florida-bay-wet.txt");
+    std::atomic<bool> cancel{true};
+    NullOptions opts = options(2);
+    opts.cancel = &cancel;
+    EXPECT_THROW(sampleNull(*real, opts, 0, 5, triadMeasure), Cancelled);
+    cancel = false;
+    std::atomic<int> measured{0};
+    opts.progress = [&](int done, int) {
+        if (done >= 2) cancel = true;
+    };
+    const Measure counting = [&](const Network& net) {
+        ++measured;
+        return triadMeasure(net);
+    };
+    EXPECT_THROW(sampleNull(*real, opts, 0, 200, counting), Cancelled);
+    EXPECT_LT(measured.load(), 10);
+}
+
+TEST(Significance, RefusesBadArguments) {
+    const auto real = testing::dataNetwork("ecoli-transcription.txt");
+    EXPECT_THROW(sampleNull(*real, options(1), -1, 2, triadMeasure), std::invalid_argument);
+    EXPECT_THROW(sampleNull(*real, options(1), 0, -2, triadMeasure), std::invalid_argument);
+    EXPECT_THROW(sampleNull(*real, options(1), 0, 2, Measure()), std::invalid_argument);
+    NullOptions bad = options(1);
+    bad.switchesPerLink = -2;
+    EXPECT_THROW(sampleNull(*real, bad, 0, 2, triadMeasure), std::invalid_argument);
+    EXPECT_TRUE(sampleNull(*real, options(1), 5, 0, triadMeasure).empty());
+}
+
+// The feed-forward loop (030T, class 5) is the most over-represented class of the E. coli
+// transcription network (Shen-Orr et al. 2002; Milo et al. 2002), at the default switch count.
+TEST(Significance, FeedForwardLoopLeadsEcoli) {
+    const auto real = testing::dataNetwork("ecoli-transcription.txt");
+    NullOptions opts;
+    opts.networks = 100;
+    const Significance s = significance(*real, opts);
+    ASSERT_TRUE(s.zDefined[4]);
+    for (size_t c = 0; c < s.z.size(); ++c) {
+        if (c == 4 || !s.zDefined[c]) continue;
+        EXPECT_LT(s.z[c], s.z[4]) << "class " << c + 1;
+    }
+    EXPECT_GT(s.z[4], 3.0);
+    EXPECT_DOUBLE_EQ(s.p[4], 2.0 / 101);
+    RecordProperty("ecoliFeedForwardZ", std::to_string(s.z[4]));
+}
+
+}  // namespace
+}  // namespace velquor
