@@ -16,9 +16,9 @@
 // the node, so each closed role carries the three open roles it corrects.
 //
 // Directions: from a node's point of view a linked pair is kOut (it links to the other),
-// kIn (the other links to it) or kBoth. The link table's pair type (1 lower -> higher,
-// 2 higher -> lower, 3 both) is that direction for the lower node, and its reverse for
-// the higher one.
+// kIn (the other links to it) or both (kOut | kIn). The link table's pair type (1 lower
+// -> higher, 2 higher -> lower, 3 both) is that direction for the lower node, and its
+// reverse for the higher one.
 #include "census/roles.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ namespace velquor {
 
 namespace {
 
-constexpr uint32_t kOut = 1, kIn = 2, kBoth = 3;
+constexpr uint32_t kOut = 1, kIn = 2;  // both ways: kOut | kIn
 constexpr int kClosedRoleCount = 15;
 constexpr size_t kClosedRow = 16;  // closed role counts of one node, a padded row
 
@@ -339,37 +339,40 @@ void listClosedRoles(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint
     }
 }
 
-// Closed triples listed in degree order from their lowest-ranked node u in lo .. hi-1
-// (see LinkTable::oriented), each credited to its three nodes in rows[node * kClosedRow
-// + slot]: over all nodes, every closed triple once. The candidates w of each pair
-// (u, v) are gathered without a branch and credited after.
+// Closed triples listed in degree order from their lowest-ranked node, of rank lo .. hi-1
+// (see LinkTable::oriented, whose lists and entries are by rank), each credited to its
+// three nodes in rows[compact node * kClosedRow + slot]: over all ranks, every closed
+// triple once. The candidates w of each pair (u, v) are gathered without a branch and
+// credited after.
 void listClosedByRank(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows) {
     const uint32_t* list = t.oriented.data();
     const uint64_t* start = t.orientedStart.data();
+    const uint32_t* node = t.rankedNode.data();
     const uint32_t a = static_cast<uint32_t>(t.activeCount());
-    std::vector<uint8_t> mark(a, 0);
+    std::vector<uint8_t> mark(a, 0);  // by rank
     uint64_t longest = 0;
     for (uint32_t v = 0; v < a; ++v) longest = std::max(longest, start[v + 1] - start[v]);
     std::vector<uint32_t> gathered(longest + 1);
     uint32_t* hits = gathered.data();
-    for (uint32_t u = lo; u < hi; ++u) {
-        const uint64_t begin = start[u], end = start[u + 1];
+    for (uint32_t ru = lo; ru < hi; ++ru) {
+        const uint64_t begin = start[ru], end = start[ru + 1];
         if (end - begin < 2) continue;
+        const uint32_t u = node[ru];
         for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = static_cast<uint8_t>(list[x] & 3);
         uint64_t atU[kClosedRow] = {};
         for (uint64_t x = begin; x < end; ++x) {
-            const uint32_t v = list[x] >> 2, uv = list[x] & 3;
+            const uint32_t rv = list[x] >> 2, uv = list[x] & 3, v = node[rv];
             uint32_t found = 0;
-            for (uint64_t y = start[v]; y < start[v + 1]; ++y) {
+            for (uint64_t y = start[rv]; y < start[rv + 1]; ++y) {
                 hits[found] = list[y];
                 found += mark[list[y] >> 2] != 0;
             }
             if (!found) continue;
             uint64_t atV[kClosedRow] = {};
             for (uint32_t h = 0; h < found; ++h) {
-                const uint32_t w = hits[h] >> 2;
+                const uint32_t rw = hits[h] >> 2, w = node[rw];
                 const uint32_t key = (u > v) | (u > w) << 1 | (v > w) << 2;
-                const int8_t* slots = rt.byRank[key][uv * 16 + mark[w] * 4u + (hits[h] & 3)];
+                const int8_t* slots = rt.byRank[key][uv * 16 + mark[rw] * 4u + (hits[h] & 3)];
                 ++atU[slots[0]];
                 ++atV[slots[1]];
                 ++rows[static_cast<size_t>(w) * kClosedRow + slots[2]];
@@ -518,8 +521,9 @@ std::vector<uint64_t> countRoles(const Network& net, int threads) {
     if (a == 0) return roles;
     if (threads <= 0) threads = availableProcessors();
     const RoleTables& rt = tables();
-    // Closed triples by ranges of listing nodes (in degree order where the network has
-    // the lists, else first nodes), each worker crediting its own rows.
+    // Closed triples by the plan's ranges (of ranks where the network has degree-ordered
+    // lists, else of first nodes), each worker crediting its own rows; the same ranges
+    // split the direction counts.
     const bool byRank = !net.orientedStart.empty();
     const int ranges = threads == 1 ? 1 : 4 * threads;
     const std::vector<uint32_t> bounds = planRanges(net, ranges);
