@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -25,6 +26,15 @@ int64_t wholeNumber(const OptionSpec& spec, const char* text, int64_t lo, int64_
     if (*text == '\0' || *end != '\0' || errno == ERANGE || value < lo || value > hi)
         usage(std::string("--") + spec.longName + ": '" + text + "' is not a whole number from " +
               std::to_string(lo) + " to " + std::to_string(hi));
+    return value;
+}
+
+double positiveNumber(const OptionSpec& spec, const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || !(value >= 0 && value <= 1e6))
+        usage(std::string("--") + spec.longName + ": '" + text + "' is not a number from 0 to 1000000");
     return value;
 }
 
@@ -57,6 +67,10 @@ void apply(const OptionSpec& spec, const char* value, ProfileOptions& o) {
             o.motifSize = 3;
             break;
         case OptionId::NodeRoles: o.nodeRoles = value; break;
+        case OptionId::Random: o.randomNetworks = static_cast<int>(wholeNumber(spec, value, 0, 100000000)); break;
+        case OptionId::Switches: o.switchesPerLink = positiveNumber(spec, value); break;
+        case OptionId::Seed: o.seed = static_cast<uint64_t>(wholeNumber(spec, value, 0, std::numeric_limits<int64_t>::max())); break;
+        case OptionId::Plot: o.plot = value; break;
         case OptionId::Threads: o.threads = static_cast<int>(wholeNumber(spec, value, 0, 4096)); break;
         case OptionId::Quiet: o.quiet = true; break;
         case OptionId::Help: o.help = true; break;
@@ -114,6 +128,15 @@ void parseInto(std::vector<char*>& args, ProfileOptions& o) {
     if (optind + 1 < argc) usage(std::string("more than one input FILE: ") + args[static_cast<size_t>(optind + 1)]);
     o.input = args[static_cast<size_t>(optind)];
     if (o.nodeRoles == "-" && o.output == "-") usage("--node-roles - needs the census in a file (-o FILE)");
+    if (o.plot == "-" && o.output == "-") usage("--plot - needs the census in a file (-o FILE)");
+    if (o.plot == "-" && o.nodeRoles == "-") usage("--plot - and --node-roles - would share standard output");
+    if (!o.plot.empty() && o.randomNetworks == 0) usage("--plot needs randomised networks (--random R)");
+}
+
+std::string shortNumber(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", x);
+    return text;
 }
 
 // `words` broken into lines of at most `width` columns, lines after the first indented.
@@ -155,6 +178,14 @@ const std::vector<OptionSpec>& optionTable() {
         {OptionId::NodeRoles, "node-roles", 0, "FILE",
          "write each node's counts in the 30 node positions of the 13 classes to FILE (TSV, or CSV with "
          "--format csv)"},
+        {OptionId::Random, "random", 'r', "R",
+         "compare with R randomised networks that keep every node's in-, out- and mutual degree "
+         "(default 0: no comparison); adds mean, sd, z, p and sp (significance profile) columns"},
+        {OptionId::Switches, "switches", 0, "Q",
+         "switch trials per link of each randomised network (default " + shortNumber(kDefaultSwitchesPerLink) + ")"},
+        {OptionId::Seed, "seed", 0, "S",
+         "seed of the randomised networks (default 1); the output depends only on the seed, not on the threads"},
+        {OptionId::Plot, "plot", 0, "FILE.svg", "draw the significance profile as an SVG line chart (needs --random)"},
         {OptionId::Threads, "threads", 't', "T", "count on T threads (default 0: all processors)"},
         {OptionId::Quiet, "quiet", 'q', nullptr, "no progress line and no notes on standard error"},
         {OptionId::Help, "help", 'h', nullptr, "print this help and exit"},

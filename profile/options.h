@@ -11,17 +11,21 @@
 
 #include "profile/edge_list.h"
 #include "profile/report.h"
+#include "random/significance.h"
 
 namespace velquor {
 
-enum class OptionId { Output, Format, Delimiter, Header, NoHeader, Nodes, Size, NodeRoles, Threads, Quiet, Help, Version };
+enum class OptionId {
+    Output, Format, Delimiter, Header, NoHeader, Nodes, Size, NodeRoles,
+    Random, Switches, Seed, Plot, Threads, Quiet, Help, Version
+};
 
 struct OptionSpec {
     OptionId id;
     const char* longName;
     char shortName;        // 0: long form only
     const char* argument;  // name of the option's value in --help, or nullptr for a flag
-    const char* help;
+    std::string help;
 };
 
 // Every option, in the order --help lists them.
@@ -34,6 +38,10 @@ struct ProfileOptions {
     EdgeListOptions read;
     int motifSize = 3;           // --size: nodes per motif
     std::string nodeRoles;       // --node-roles FILE, or empty ("-": standard output, with -o)
+    int randomNetworks = 0;      // --random R: 0 is no significance
+    double switchesPerLink = kDefaultSwitchesPerLink;
+    uint64_t seed = 1;
+    std::string plot;            // --plot FILE.svg, or empty
     int threads = 0;             // 0: all processors
     bool quiet = false;
     bool help = false;

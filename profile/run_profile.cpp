@@ -3,6 +3,9 @@
 // result behind.
 #include "profile/run_profile.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -17,8 +20,10 @@
 #include "profile/edge_list.h"
 #include "profile/full_census.h"
 #include "profile/options.h"
+#include "profile/plot_svg.h"
 #include "profile/report.h"
 #include "profile/roles_report.h"
+#include "random/significance.h"
 
 namespace velquor {
 
@@ -89,14 +94,73 @@ std::unique_ptr<SideFile> nodeRolesFile(const ProfileOptions& o, const EdgeList&
     return side;
 }
 
+// The progress line of the randomised networks on standard error: done, rate and time
+// left, rewritten in place; cleared at the end.
+class ProgressLine {
+public:
+    ProgressLine() : start_(std::chrono::steady_clock::now()) {}
+    void show(int done, int total) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double rate = seconds > 0 ? done / seconds : 0;
+        char line[160];
+        if (rate > 0 && done < total)
+            std::snprintf(line, sizeof line, "\r%s: randomised networks %d/%d, %.1f/s, %.0f s left  ", kProgram, done,
+                          total, rate, (total - done) / rate);
+        else
+            std::snprintf(line, sizeof line, "\r%s: randomised networks %d/%d  ", kProgram, done, total);
+        std::cerr << line << std::flush;
+        shown_ = true;
+    }
+    ~ProgressLine() {
+        if (shown_) std::cerr << "\r\033[K" << std::flush;
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    bool shown_ = false;
+};
+
+Significance nullComparison(const ProfileOptions& o, const Network& net) {
+    NullOptions null;
+    null.networks = o.randomNetworks;
+    null.switchesPerLink = o.switchesPerLink;
+    null.seed = o.seed;
+    null.threads = o.threads;
+    std::unique_ptr<ProgressLine> progress;
+    if (!o.quiet && isatty(2)) {
+        progress = std::make_unique<ProgressLine>();
+        null.progress = [&progress](int done, int total) { progress->show(done, total); };
+    }
+    return significance(net, null);
+}
+
+std::string plotTitle(const ProfileOptions& o, const Significance& s) {
+    const std::string name = o.input == "-" ? std::string("standard input") : o.input.substr(o.input.rfind('/') + 1);
+    return "Triad significance profile of " + name + " (" + std::to_string(s.networks) + " randomised networks)";
+}
+
+std::unique_ptr<SideFile> plotFile(const ProfileOptions& o, const Significance& s) {
+    auto side = std::make_unique<SideFile>(o.plot);
+    side->stream() << significancePlotSvg(plotTitle(o, s), s.profile, s.zDefined);
+    return side;
+}
+
 void run(const ProfileOptions& o) {
     EdgeList edges = readInput(o);
     if (edges.selfLinks > 0 && !o.quiet)
         note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
     const std::shared_ptr<LinkTable> net = buildNetwork(edges);
-    const CensusReport report{o.input, fullCensus(*net, edges.nodeCount, o.threads)};
+    CensusReport report{o.input, fullCensus(*net, edges.nodeCount, o.threads), nullptr, {o.switchesPerLink, o.seed}};
     std::vector<std::unique_ptr<SideFile>> sideFiles;
     if (!o.nodeRoles.empty()) sideFiles.push_back(nodeRolesFile(o, edges, *net));
+    Significance significance;
+    if (o.randomNetworks > 0) {
+        significance = nullComparison(o, *net);
+        report.significance = &significance;
+        if (!o.plot.empty()) sideFiles.push_back(plotFile(o, significance));
+    }
     std::ostringstream text;
     writeCensus(text, report, o.format);
     for (const std::unique_ptr<SideFile>& side : sideFiles) side->putInPlace();

@@ -3,6 +3,7 @@
 // TSV, CSV and JSON.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,6 +219,73 @@ TEST(ProfileCommand, FailedRunLeavesNoRolesFile) {
         {"--node-roles", dir.file("roles.tsv"), "-o", dir.file("out.tsv"), dir.file("net.txt")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"net.txt"});
+}
+
+}  // namespace
+}  // namespace velquor
+
+namespace velquor {
+namespace {
+
+// A random network of 40 nodes with 8% of the ordered pairs linked: every class count
+// varies between randomised networks except those it cannot have.
+std::string randomLinkList() {
+    std::mt19937_64 rng(7);
+    std::bernoulli_distribution link(0.08);
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            if (i != j && link(rng)) text += std::to_string(i) + " " + std::to_string(j) + "\n";
+    return text;
+}
+
+TEST(ProfileCommand, SignificanceDependsOnlyOnTheSeed) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), randomLinkList());
+    const std::vector<std::string> base = {"-r", "30", "--switches", "3", dir.file("net.txt")};
+    auto run = [&](std::vector<std::string> extra) {
+        extra.insert(extra.end(), base.begin(), base.end());
+        const profiletest::CommandResult r = runProfileCommand(extra);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");  // standard error is not a terminal: no progress line
+        return r.out;
+    };
+    const std::string oneThread = run({"-t", "1"});
+    EXPECT_EQ(run({"-t", "3"}), oneThread);
+    EXPECT_EQ(run({"--seed", "1"}), oneThread);
+    EXPECT_NE(run({"--seed", "2"}), oneThread);
+    const std::vector<std::string> rows = lines(oneThread);
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows[0], "class\ttype\tcount\tmean\tsd\tz\tp\tsp");
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string> f = fields(rows[r], '\t');
+        ASSERT_EQ(f.size(), 8u) << rows[r];
+        if (f[0].empty()) {  // unconnected: no statistics
+            EXPECT_EQ(f[3] + f[4] + f[5] + f[6] + f[7], "") << rows[r];
+        } else {  // z and sp exactly where sd is not 0
+            EXPECT_NE(f[6], "");
+            EXPECT_EQ(f[5].empty(), f[4] == "0") << rows[r];
+            EXPECT_EQ(f[7].empty(), f[4] == "0") << rows[r];
+        }
+    }
+}
+
+TEST(ProfileCommand, UndefinedZIsNullInJsonAndThePlotIsWellFormed) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), randomLinkList());
+    const profiletest::CommandResult r = runProfileCommand({"-q", "-r", "10", "-f", "json", "-o", dir.file("out.json"),
+                                                            "--plot", dir.file("sp.svg"), dir.file("net.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // class 13 (300) needs six links among three nodes: none here, sd 0, z undefined
+    const profiletest::CommandResult json = profiletest::runShell(
+        "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); t=[x for x in d[\"types\"] if x[\"class\"]==13][0]; "
+        "print(d[\"random\"], t[\"sd\"], t[\"z\"], t[\"sp\"])' " + dir.file("out.json"));
+    EXPECT_EQ(json.out, "{'networks': 10, 'switchesPerLink': 10, 'seed': 1} 0 None None\n") << json.err;
+    const profiletest::CommandResult svg = profiletest::runShell(
+        "/usr/bin/python3 -c 'import sys,xml.etree.ElementTree as E; r=E.parse(sys.argv[1]).getroot(); n=\"{http://www.w3.org/2000/svg}\"; "
+        "c=[e.get(\"class\") for e in r.iter(n+\"circle\")]; print(c.count(\"point\")+c.count(\"undefined\"), c.count(\"node\"), "
+        "len(list(r.iter(n+\"polyline\")))>0, r.find(n+\"title\").text)' " + dir.file("sp.svg"));
+    EXPECT_EQ(svg.out, "13 39 True Triad significance profile of net.txt (10 randomised networks)\n") << svg.err;
 }
 
 }  // namespace

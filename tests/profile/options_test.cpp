@@ -44,6 +44,12 @@ TEST(Options, CommandLinesGiveTheirOptions) {
         {{"-n", "100", "net"}, [](const ProfileOptions& o) { return o.read.declaredNodes == 100; }},
         {{"--size", "3", "net"}, [](const ProfileOptions& o) { return o.motifSize == 3; }},
         {{"--node-roles", "r.tsv", "net"}, [](const ProfileOptions& o) { return o.nodeRoles == "r.tsv"; }},
+        {{"net"}, [](const ProfileOptions& o) {
+             return o.randomNetworks == 0 && o.seed == 1 && o.switchesPerLink == kDefaultSwitchesPerLink && o.plot.empty();
+         }},
+        {{"-r", "50", "--switches", "2.5", "--seed=99", "--plot", "p.svg", "net"}, [](const ProfileOptions& o) {
+             return o.randomNetworks == 50 && o.switchesPerLink == 2.5 && o.seed == 99 && o.plot == "p.svg";
+         }},
         {{"--node-roles=-", "-o", "c.tsv", "net"}, [](const ProfileOptions& o) { return o.nodeRoles == "-"; }},
         {{"-t", "3", "-q", "net"}, [](const ProfileOptions& o) { return o.threads == 3 && o.quiet; }},
         {{"--", "-o"}, [](const ProfileOptions& o) { return o.input == "-o" && o.output == "-"; }},
@@ -76,6 +82,10 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         {{"-t", "", "net"}, "--threads"},
         {{"--size", "4", "net"}, "--size"},
         {{"--node-roles", "-", "net"}, "needs the census in a file"},
+        {{"--plot", "p.svg", "net"}, "--plot needs randomised networks"},
+        {{"-r", "-5", "net"}, "--random"},
+        {{"--switches", "nan", "-r", "5", "net"}, "--switches"},
+        {{"--seed", "x", "net"}, "--seed"},
     };
     for (const Case& c : cases) {
         const ParsedOptions p = parse(c.args);
