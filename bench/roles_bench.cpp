@@ -70,8 +70,9 @@ int benchFile(const std::string& path, int runs) {
     }
     std::printf("| %s | %d / %zu | %s | %s | %s | %s | %s | %s |\n", path.substr(path.rfind('/') + 1).c_str(),
                 net->activeCount(), static_cast<size_t>(net->linkedPairs()), millis(codesOne).c_str(),
-                millis(rolesOne).c_str(), plain(pairedRatios(rolesOne, codesOne), "x").c_str(), millis(codesAll).c_str(),
-                millis(rolesAll).c_str(), plain(pairedRatios(rolesAll, codesAll), "x").c_str());
+                millis(rolesOne).c_str(), plain(pairedRatios(rolesOne, codesOne), "x").c_str(),
+                millis(codesAll).c_str(), millis(rolesAll).c_str(),
+                plain(pairedRatios(rolesAll, codesAll), "x").c_str());
     return 0;
 }
 
@@ -90,10 +91,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: velquor_roles_bench [--runs N] FILE...\n");
         return 1;
     }
-    std::printf("| network | active nodes / linked pairs | countCodes | countRoles, 1 thread | roles/codes "
-                "| countCodesParallel, %d threads | countRoles, %d threads | roles/codes |\n"
-                "|---|---|---:|---:|---:|---:|---:|---:|\n",
-                availableProcessors(), availableProcessors());
+    std::printf(
+        "| network | active nodes / linked pairs | countCodes | countRoles, 1 thread | roles/codes "
+        "| countCodesParallel, %d threads | countRoles, %d threads | roles/codes |\n"
+        "|---|---|---:|---:|---:|---:|---:|---:|\n",
+        availableProcessors(), availableProcessors());
     for (const std::string& f : files) status = std::max(status, benchFile(f, runs));
     return status;
 }

@@ -73,14 +73,14 @@ int wedgeCode(uint32_t d0, uint32_t d2) {
 struct RoleTables {
     int8_t atPosition[512][3];  // role of the node at i, j, k; -1 when not connected
     int8_t orbitSize[kRoleCount];
-    int8_t closedSlotOf[kRoleCount];        // index among the closed roles, or -1
+    int8_t closedSlotOf[kRoleCount];  // index among the closed roles, or -1
     int8_t closedRole[kClosedRoleCount];
     int8_t slotI[64], slotJ[64], slotK[64];  // closed slot by types t_ij * 16 + t_ik * 4 + t_jk
     // Closed slots of u, v, w of a triple listed in degree order, by the index order
     // (u > v) | (u > w) << 1 | (v > w) << 2 and the pair types t_uv * 16 + t_uw * 4 + t_vw.
     int8_t byRank[8][64][3];
-    int8_t endRole[4][4];     // [dir(x, c)][dir(c, w)]: end x of the wedge x - c - w
-    int8_t centreRole[4][4];  // [dir(c, u)][dir(c, w)]: centre c of the wedge u - c - w
+    int8_t endRole[4][4];                    // [dir(x, c)][dir(c, w)]: end x of the wedge x - c - w
+    int8_t centreRole[4][4];                 // [dir(c, u)][dir(c, w)]: centre c of the wedge u - c - w
     int8_t correction[kClosedRoleCount][3];  // the open roles a closed triple adds one to
 };
 
@@ -143,7 +143,8 @@ void addRankSlots(RoleTables& t) {
         for (uint32_t a = 1; a < 4; ++a)
             for (uint32_t b = 1; b < 4; ++b)
                 for (uint32_t c = 1; c < 4; ++c) {
-                    const uint32_t code = slotCodes[slotOf(0, 1)][a] + slotCodes[slotOf(0, 2)][b] + slotCodes[slotOf(1, 2)][c];
+                    const uint32_t code =
+                        slotCodes[slotOf(0, 1)][a] + slotCodes[slotOf(0, 2)][b] + slotCodes[slotOf(1, 2)][c];
                     for (int x = 0; x < 3; ++x)
                         t.byRank[key][a * 16 + b * 4 + c][x] = t.closedSlotOf[t.atPosition[code][rank[x]]];
                 }
@@ -195,47 +196,70 @@ const RoleTables& tables() {
 // Positions in the order of the derivation (class order; within a class the order of
 // the nodes i, j, k of its largest code); the tests check them against their drawings.
 constexpr RoleInfo kRoles[kRoleCount] = {
-    {1, "021D source"},     {1, "021D target"},     {2, "021C start"},     {2, "021C middle"},
-    {2, "021C end"},        {3, "111U centre"},     {3, "111U mutual end"}, {3, "111U target"},
-    {4, "021U source"},     {4, "021U target"},     {5, "030T source"},    {5, "030T middle"},
-    {5, "030T sink"},       {6, "120U mutual"},     {6, "120U target"},    {7, "111D centre"},
-    {7, "111D mutual end"}, {7, "111D source"},     {8, "201 centre"},     {8, "201 end"},
-    {9, "030C member"},     {10, "120C mutual out"}, {10, "120C mutual in"}, {10, "120C relay"},
-    {11, "120D source"},    {11, "120D mutual"},    {12, "210 centre"},    {12, "210 mutual out"},
-    {12, "210 mutual in"},  {13, "300 member"},
+    {1, "021D source"},       // 0
+    {1, "021D target"},       // 1
+    {2, "021C start"},        // 2
+    {2, "021C middle"},       // 3
+    {2, "021C end"},          // 4
+    {3, "111U centre"},       // 5
+    {3, "111U mutual end"},   // 6
+    {3, "111U target"},       // 7
+    {4, "021U source"},       // 8
+    {4, "021U target"},       // 9
+    {5, "030T source"},       // 10
+    {5, "030T middle"},       // 11
+    {5, "030T sink"},         // 12
+    {6, "120U mutual"},       // 13
+    {6, "120U target"},       // 14
+    {7, "111D centre"},       // 15
+    {7, "111D mutual end"},   // 16
+    {7, "111D source"},       // 17
+    {8, "201 centre"},        // 18
+    {8, "201 end"},           // 19
+    {9, "030C member"},       // 20
+    {10, "120C mutual out"},  // 21
+    {10, "120C mutual in"},   // 22
+    {10, "120C relay"},       // 23
+    {11, "120D source"},      // 24
+    {11, "120D mutual"},      // 25
+    {12, "210 centre"},       // 26
+    {12, "210 mutual out"},   // 27
+    {12, "210 mutual in"},    // 28
+    {13, "300 member"},       // 29
 };
 
+// One drawing per role, the node holding it in brackets.
 constexpr const char* kDrawings[kRoleCount] = {
-    "b ← [a] → c",
-    "[b] ← a → c",
-    "[a] → b → c",
-    "a → [b] → c",
-    "a → b → [c]",
-    "a ↔ [b] → c",
-    "[a] ↔ b → c",
-    "a ↔ b → [c]",
-    "[a] → c ← b",
-    "a → [c] ← b",
-    "[a] → b → c, [a] → c",
-    "a → [b] → c, a → c",
-    "a → b → [c], a → [c]",
-    "[a] ↔ b, [a] → c ← b",
-    "a ↔ b, a → [c] ← b",
-    "a ↔ [b] ← c",
-    "[a] ↔ b ← c",
-    "a ↔ b ← [c]",
-    "b ↔ [a] ↔ c",
-    "[b] ↔ a ↔ c",
-    "[a] → b → c → [a]",
-    "[a] ↔ b, [a] → c → b",
-    "a ↔ [b], a → c → [b]",
-    "a ↔ b, a → [c] → b",
-    "a ↔ b, a ← [c] → b",
-    "[a] ↔ b, [a] ← c → b",
-    "b ↔ [a] ↔ c, b → c",
-    "[b] ↔ a ↔ c, [b] → c",
-    "b ↔ a ↔ [c], b → [c]",
-    "[a] ↔ b ↔ c ↔ [a]",
+    "b ← [a] → c",           // 0
+    "[b] ← a → c",           // 1
+    "[a] → b → c",           // 2
+    "a → [b] → c",           // 3
+    "a → b → [c]",           // 4
+    "a ↔ [b] → c",           // 5
+    "[a] ↔ b → c",           // 6
+    "a ↔ b → [c]",           // 7
+    "[a] → c ← b",           // 8
+    "a → [c] ← b",           // 9
+    "[a] → b → c, [a] → c",  // 10
+    "a → [b] → c, a → c",    // 11
+    "a → b → [c], a → [c]",  // 12
+    "[a] ↔ b, [a] → c ← b",  // 13
+    "a ↔ b, a → [c] ← b",    // 14
+    "a ↔ [b] ← c",           // 15
+    "[a] ↔ b ← c",           // 16
+    "a ↔ b ← [c]",           // 17
+    "b ↔ [a] ↔ c",           // 18
+    "[b] ↔ a ↔ c",           // 19
+    "[a] → b → c → [a]",     // 20
+    "[a] ↔ b, [a] → c → b",  // 21
+    "a ↔ [b], a → c → [b]",  // 22
+    "a ↔ b, a → [c] → b",    // 23
+    "a ↔ b, a ← [c] → b",    // 24
+    "[a] ↔ b, [a] ← c → b",  // 25
+    "b ↔ [a] ↔ c, b → c",    // 26
+    "[b] ↔ a ↔ c, [b] → c",  // 27
+    "b ↔ a ↔ [c], b → [c]",  // 28
+    "[a] ↔ b ↔ c ↔ [a]",     // 29
 };
 
 constexpr RoleInfo kNoRole = {0, ""};

@@ -134,9 +134,7 @@ std::array<int, 3> rolesOf(const Triad& triad) {
 
 }  // namespace
 
-int oracleRole(const Triad& triad, int x) {
-    return connected(triad) ? rolesOf(triad)[static_cast<size_t>(x)] : -1;
-}
+int oracleRole(const Triad& triad, int x) { return connected(triad) ? rolesOf(triad)[static_cast<size_t>(x)] : -1; }
 
 int oracleClassOfRole(int role) { return numbering().roleClass.at(static_cast<size_t>(role)); }
 
@@ -160,7 +158,8 @@ std::vector<uint64_t> oracleNodeRoles(const DenseNet& net) {
                         if (x != y) t.link[x][y] = net.linked(v[x], v[y]);
                 const std::array<int, 3> position = rolesOf(t);
                 for (int x = 0; x < 3; ++x)
-                    ++roles[static_cast<size_t>(v[x]) * kOracleRoleCount + static_cast<size_t>(position[static_cast<size_t>(x)])];
+                    ++roles[static_cast<size_t>(v[x]) * kOracleRoleCount +
+                            static_cast<size_t>(position[static_cast<size_t>(x)])];
             }
     return roles;
 }

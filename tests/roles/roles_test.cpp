@@ -177,7 +177,8 @@ TEST(RoleTable, EveryLinkPatternAndPositionHasTheWalksRole) {
                 triad.link[from[b]][to[b]] = true;
                 code += weight[b];
             }
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(roleOfPosition(code, x), testing::oracleRole(triad, x)) << code << " " << x;
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(roleOfPosition(code, x), testing::oracleRole(triad, x)) << code << " " << x;
     }
 }
 
@@ -237,7 +238,8 @@ TEST(Roles, SparseNetworksWithHubsMatchTheWalk) {
         for (int hub = 0; hub < 3; ++hub)
             for (int x = 0; x < n / 6; ++x) {
                 const int other = node(rng);
-                x % 3 == 0 ? pairs.insert(pairs.end(), {hub, other, other, hub}) : pairs.insert(pairs.end(), {other, hub});
+                x % 3 == 0 ? pairs.insert(pairs.end(), {hub, other, other, hub})
+                           : pairs.insert(pairs.end(), {other, hub});
             }
         for (int middling = 10; middling < 20; ++middling)
             for (int x = 0; x < 40; ++x) pairs.insert(pairs.end(), {middling * 7, node(rng)});
@@ -288,8 +290,8 @@ void expectCensusAgrees(const Fixture& f, const std::string& label) {
             byRole[static_cast<size_t>(r)] += count;
         }
         for (int c = 0; c < kClassCount; ++c)
-            ASSERT_EQ(byClass[static_cast<size_t>(c)], static_cast<uint64_t>(classes[static_cast<size_t>(c)] -
-                                                                               without[static_cast<size_t>(c)]))
+            ASSERT_EQ(byClass[static_cast<size_t>(c)],
+                      static_cast<uint64_t>(classes[static_cast<size_t>(c)] - without[static_cast<size_t>(c)]))
                 << label << ", node " << v << ", class " << c + 1;
     }
     for (int r = 0; r < kRoleCount; ++r)
@@ -306,7 +308,8 @@ TEST(Roles, CountsAddUpToTheCensusClasses) {
         const double p = 0.05 + 0.95 * static_cast<double>(rng() % 100) / 100.0;
         expectCensusAgrees(randomFixture(rng, n, p, 0.3, 0.1), "seed " + std::to_string(seed));
     }
-    for (const char* name : {"florida-bay-wet.txt", "ecoli-transcription.txt"}) expectCensusAgrees(readFixture(name), name);
+    for (const char* name : {"florida-bay-wet.txt", "ecoli-transcription.txt"})
+        expectCensusAgrees(readFixture(name), name);
 }
 
 TEST(Roles, RangesAreClampedAddIntoTheirVectorAndSplitAnywhere) {
