@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "parallel/threads.h"
+
 namespace velquor {
 
 int32_t LinkTable::compactIndex(int64_t original) const {
@@ -14,19 +16,47 @@ int32_t LinkTable::compactIndex(int64_t original) const {
 
 namespace {
 
-// Sorts keys by least-significant-digit radix passes of 11 bits over the bits in use.
+// Sorts keys by least-significant-digit radix passes of 11 bits over the bits in use,
+// on `threads` threads: each pass counts the digits of each thread's contiguous slice,
+// and every thread then scatters its slice to the places its counts give, so the sort
+// is stable and its result does not depend on the thread count.
 template <class Key>
-void radixSort(std::vector<Key>& keys, uint64_t largest) {
+void radixSort(std::vector<Key>& keys, uint64_t largest, int threads = 1) {
     constexpr int kBits = 11;
     constexpr size_t kDigits = size_t{1} << kBits;
     if (keys.empty()) return;
-    std::vector<Key> other(keys.size());
+    const size_t size = keys.size();
+    if (size < (size_t{1} << 16)) threads = 1;
+    const size_t slices = static_cast<size_t>(threads);
+    std::vector<Key> other(size);
+    std::vector<size_t> count(slices * kDigits);
+    auto sliceBegin = [size, slices](size_t t) { return size * t / slices; };
     for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
-        std::vector<size_t> count(kDigits + 1, 0);
-        for (Key k : keys) ++count[((static_cast<uint64_t>(k) >> shift) & (kDigits - 1)) + 1];
-        if (count[((static_cast<uint64_t>(keys[0]) >> shift) & (kDigits - 1)) + 1] == keys.size()) continue;
-        for (size_t d = 0; d < kDigits; ++d) count[d + 1] += count[d];
-        for (Key k : keys) other[count[(static_cast<uint64_t>(k) >> shift) & (kDigits - 1)]++] = k;
+        auto digit = [shift](Key k) { return static_cast<size_t>((static_cast<uint64_t>(k) >> shift) & (kDigits - 1)); };
+        std::fill(count.begin(), count.end(), 0);
+        runTasks(threads, threads, [&](int task, int) {
+            const size_t t = static_cast<size_t>(task);
+            size_t* mine = count.data() + t * kDigits;
+            for (size_t x = sliceBegin(t); x < sliceBegin(t + 1); ++x) ++mine[digit(keys[x])];
+        });
+        size_t at = 0;
+        bool oneDigit = false;
+        for (size_t d = 0; d < kDigits; ++d) {
+            size_t inDigit = 0;
+            for (size_t t = 0; t < slices; ++t) {
+                const size_t c = count[t * kDigits + d];
+                count[t * kDigits + d] = at;
+                at += c;
+                inDigit += c;
+            }
+            oneDigit = oneDigit || inDigit == size;
+        }
+        if (oneDigit) continue;  // every key has this digit: the pass would copy them in order
+        runTasks(threads, threads, [&](int task, int) {
+            const size_t t = static_cast<size_t>(task);
+            size_t* next = count.data() + t * kDigits;
+            for (size_t x = sliceBegin(t); x < sliceBegin(t + 1); ++x) other[next[digit(keys[x])]++] = keys[x];
+        });
         keys.swap(other);
     }
 }
@@ -161,7 +191,8 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_
     return buildLinkTable(n, std::vector<int32_t>(pairs, pairs + 2 * pairCount));
 }
 
-std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs) {
+std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs, int threads) {
+    if (threads <= 0) threads = availableProcessors();
     auto table = std::make_shared<LinkTable>();
     table->nodeCount = n;
     renumber(n, pairs, table->nodeIds);
@@ -188,7 +219,7 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pair
             keys.push_back(lo << (bits + 2) | hi << 2 | (s < t ? 1 : 2));
         }
     }
-    radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3);
+    radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3, threads);
     size_t unique = 0;
     for (size_t x = 0; x < keys.size(); ++x) {
         if (unique > 0 && keys[unique - 1] >> 2 == keys[x] >> 2)
@@ -226,7 +257,7 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pair
             key = hi << (bits + 2) | lo << 2 | type;
         }
     }
-    radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3);
+    radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3, threads);
     {
         uint64_t node = 0, at = 0;
         for (uint64_t key : keys) {

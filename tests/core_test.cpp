@@ -93,6 +93,24 @@ TEST(Core, PlanBalancesPredictedWork) {
     }
 }
 
+// The table built on several threads is the one built on one, on a network large enough
+// for the sort to split its work.
+TEST(Core, TableBuiltOnThreadsEqualsTheOneThreadBuild) {
+    std::mt19937_64 rng(10);
+    std::vector<int32_t> pairs(2 * 300000);
+    for (int32_t& v : pairs) v = static_cast<int32_t>(rng() % 20000) * static_cast<int32_t>(rng() % 3);
+    const auto one = buildLinkTable(40000, std::vector<int32_t>(pairs), 1);
+    for (int threads : {2, 3}) {
+        const auto many = buildLinkTable(40000, std::vector<int32_t>(pairs), threads);
+        EXPECT_EQ(many->nodeIds, one->nodeIds);
+        EXPECT_EQ(many->start, one->start);
+        EXPECT_EQ(many->entries, one->entries);
+        EXPECT_EQ(many->oriented, one->oriented);
+        EXPECT_EQ(many->hubRows, one->hubRows);
+    }
+    EXPECT_EQ(countCodes(*one), countCodesParallel(*buildLinkTable(40000, std::move(pairs), 2), 2));
+}
+
 // After a parallel count the census object holds what countAll leaves: codes and flags.
 TEST(Core, ParallelCountLeavesTheStateOfCountAll) {
     std::mt19937_64 rng(9);
