@@ -15,6 +15,10 @@ uint32_t first(uint64_t x) { return static_cast<uint32_t>(x >> 32); }
 uint32_t second(uint64_t x) { return static_cast<uint32_t>(x); }
 
 constexpr uint64_t kCancelPeriod = 65536;
+constexpr uint32_t kSwitch = 0, kRotate = 1, kMutual = 2;
+// How far ahead of the trial being made links and pairs are fetched (kRing is a power of two
+// above kLinkAhead).
+constexpr uint64_t kLinkAhead = 16, kPairAhead = 6, kRing = 32;
 
 }  // namespace
 
@@ -38,9 +42,56 @@ uint64_t NullModel::trialsFor(double switchesPerLink) const {
     return static_cast<uint64_t>(std::llround(switchesPerLink * static_cast<double>(linkCount())));
 }
 
+// The draws of one trial, in this order: the first link or pair (uniform over the L1 + M of
+// them, which also picks the kind), then for one-way links the move (a 2-bit draw, 0 for a
+// 3-rotation) and the second (and third) link, for mutual pairs the second pair and the
+// outcome (the top bit of a draw).
+Randomiser::Trial Randomiser::draw(Rng& rng) const {
+    const uint64_t oneWayCount = oneWay_.size();
+    Trial t{kSwitch, 0, rng.below(oneWayCount + mutual_.size()), 0, 0};
+    if (t.i >= oneWayCount) {
+        t.move = kMutual;
+        t.i -= oneWayCount;
+        t.j = rng.below(mutual_.size());
+        t.cross = static_cast<uint32_t>(rng.next() >> 63);
+    } else if ((rng.next() >> 62) == 0) {
+        t.move = kRotate;
+        t.j = rng.below(oneWayCount);
+        t.k = rng.below(oneWayCount);
+    } else {
+        t.j = rng.below(oneWayCount);
+    }
+    return t;
+}
+
+void Randomiser::prefetchLinks(const Trial& t) const {
+    const std::vector<uint64_t>& links = t.move == kMutual ? mutual_ : oneWay_;
+    __builtin_prefetch(&links[t.i]);
+    __builtin_prefetch(&links[t.j]);
+    if (t.move == kRotate) __builtin_prefetch(&links[t.k]);
+}
+
+// The pairs a trial removes and the ones a 2-switch adds (a hint: the links may still change
+// before the trial is made).
+void Randomiser::prefetchPairs(const Trial& t) const {
+    const std::vector<uint64_t>& links = t.move == kMutual ? mutual_ : oneWay_;
+    const uint64_t x = links[t.i], y = links[t.j];
+    linked_.prefetch(PairSet::key(first(x), second(x)));
+    linked_.prefetch(PairSet::key(first(y), second(y)));
+    if (t.move == kSwitch) {
+        linked_.prefetch(PairSet::key(first(x), second(y)));
+        linked_.prefetch(PairSet::key(first(y), second(x)));
+    }
+}
+
+bool Randomiser::make(const Trial& t) {
+    if (t.move == kSwitch) return switchOneWay(t.i, t.j);
+    if (t.move == kRotate) return rotateOneWay(t.i, t.j, t.k);
+    return switchMutual(t.i, t.j, t.cross != 0);
+}
+
 // a->b, c->d => a->d, c->b.
-bool Randomiser::switchOneWay(uint64_t i, Rng& rng) {
-    const uint64_t j = rng.below(oneWay_.size());
+bool Randomiser::switchOneWay(uint64_t i, uint64_t j) {
     const uint32_t a = first(oneWay_[i]), b = second(oneWay_[i]);
     const uint32_t c = first(oneWay_[j]), d = second(oneWay_[j]);
     // A shared source or target makes a new pair equal to an old one, which the set holds.
@@ -58,8 +109,7 @@ bool Randomiser::switchOneWay(uint64_t i, Rng& rng) {
 
 // a->b, c->d, e->f => a->d, c->f, e->b. A new pair may be one of the three old ones (the
 // reversal of a 3-cycle puts every link back on its own pair).
-bool Randomiser::rotateOneWay(uint64_t i, Rng& rng) {
-    const uint64_t j = rng.below(oneWay_.size()), k = rng.below(oneWay_.size());
+bool Randomiser::rotateOneWay(uint64_t i, uint64_t j, uint64_t k) {
     if (i == j || j == k || i == k) return false;
     const uint32_t a = first(oneWay_[i]), b = second(oneWay_[i]);
     const uint32_t c = first(oneWay_[j]), d = second(oneWay_[j]);
@@ -79,9 +129,7 @@ bool Randomiser::rotateOneWay(uint64_t i, Rng& rng) {
 }
 
 // {a,b}, {c,d} => {a,d}, {c,b} or {a,c}, {b,d}.
-bool Randomiser::switchMutual(uint64_t i, Rng& rng) {
-    const uint64_t j = rng.below(mutual_.size());
-    const bool cross = (rng.next() >> 63) != 0;
+bool Randomiser::switchMutual(uint64_t i, uint64_t j, bool cross) {
     if (i == j) return false;
     const uint32_t a = first(mutual_[i]), b = second(mutual_[i]);
     uint32_t c = first(mutual_[j]), d = second(mutual_[j]);
@@ -125,17 +173,26 @@ std::shared_ptr<const Network> Randomiser::run(uint64_t seed, uint64_t index, do
     for (uint64_t x : mutual_) linked_.insert(PairSet::key(first(x), second(x)));
 
     Rng rng(networkStream(seed, index));
-    const uint64_t oneWayCount = oneWay_.size(), units = oneWayCount + mutual_.size();
     uint64_t accepted = 0;
-    for (uint64_t t = 0; units != 0 && t < trials; ++t) {
-        if (cancel != nullptr && t % kCancelPeriod == 0 && cancel->load(std::memory_order_relaxed))
-            throw Cancelled();
-        const uint64_t u = rng.below(units);
-        bool done;
-        if (u >= oneWayCount) done = switchMutual(u - oneWayCount, rng);
-        else if ((rng.next() >> 62) == 0) done = rotateOneWay(u, rng);
-        else done = switchOneWay(u, rng);
-        accepted += done ? 1 : 0;
+    if (!oneWay_.empty() || !mutual_.empty()) {
+        // Trial t + kLinkAhead is drawn and its links fetched, trial t + kPairAhead has the
+        // pairs it will look up fetched, and trial t is made.
+        Trial ring[kRing];
+        for (uint64_t t = 0; t < kLinkAhead && t < trials; ++t) {
+            ring[t] = draw(rng);
+            prefetchLinks(ring[t]);
+        }
+        for (uint64_t t = 0; t < trials; ++t) {
+            if (cancel != nullptr && t % kCancelPeriod == 0 && cancel->load(std::memory_order_relaxed))
+                throw Cancelled();
+            if (t + kLinkAhead < trials) {
+                Trial& ahead = ring[(t + kLinkAhead) % kRing];
+                ahead = draw(rng);
+                prefetchLinks(ahead);
+            }
+            if (t + kPairAhead < trials) prefetchPairs(ring[(t + kPairAhead) % kRing]);
+            accepted += make(ring[t % kRing]) ? 1 : 0;
+        }
     }
     if (stats != nullptr) *stats = SwitchStats{trials, accepted};
     return build();

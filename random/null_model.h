@@ -92,9 +92,21 @@ public:
                                        SwitchStats* stats = nullptr, const std::atomic<bool>* cancel = nullptr);
 
 private:
-    bool switchOneWay(uint64_t i, Rng& rng);
-    bool rotateOneWay(uint64_t i, Rng& rng);
-    bool switchMutual(uint64_t i, Rng& rng);
+    // One switch trial: its move and the links it picked, drawn before the trial is made so
+    // that the memory it will touch can be fetched ahead (the draws never depend on the
+    // network, so drawing ahead leaves the sequence of trials unchanged).
+    struct Trial {
+        uint32_t move;        // kSwitch, kRotate or kMutual
+        uint32_t cross;       // kMutual: the second outcome, {a,c}, {b,d}
+        uint64_t i, j, k;     // links (kMutual: pairs) picked
+    };
+    Trial draw(Rng& rng) const;
+    void prefetchLinks(const Trial& t) const;
+    void prefetchPairs(const Trial& t) const;
+    bool make(const Trial& t);
+    bool switchOneWay(uint64_t i, uint64_t j);
+    bool rotateOneWay(uint64_t i, uint64_t j, uint64_t k);
+    bool switchMutual(uint64_t i, uint64_t j, bool cross);
     std::shared_ptr<const Network> build() const;
 
     const NullModel& model_;

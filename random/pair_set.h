@@ -37,6 +37,9 @@ public:
         }
     }
 
+    // Asks the processor to fetch the slot where a search for `k` starts (a hint only).
+    void prefetch(uint64_t k) const { __builtin_prefetch(&slots_[home(k)]); }
+
     // Adds a key the set does not hold (the caller knows it is absent).
     void insert(uint64_t k) {
         size_t i = home(k);
