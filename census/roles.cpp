@@ -280,14 +280,83 @@ void countDirections(const LinkTable& t, uint32_t lo, uint32_t hi, Directions* o
     }
 }
 
-// Closed triples with first node i in lo .. hi-1, each credited to its three nodes: adds
-// one to the closed slot of each node's role in rows[(node - base) * kClosedRow + slot].
-// The search strategies are the census's (census/engine.cpp); i's and j's credits are
-// gathered per node and per pair, k's are added one by one.
-void listClosedRoles(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows,
+// Sanitizer runtimes are not ready when the loader picks a function clone, so sanitized
+// builds use the portable popcount only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELQUOR_ROLES_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELQUOR_ROLES_SANITIZED 1
+#endif
+#endif
+#ifdef VELQUOR_ROLES_SANITIZED
+#define VELQUOR_ROLES_POPCOUNT_CLONES
+#else
+#define VELQUOR_ROLES_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#endif
+
+// Over the nodes from .. to-1, the number of nodes whose bit is set in row x's type b and
+// row y's type c, added to out[b * 4 + c]; rows laid out [word][type - 1] as the table's.
+VELQUOR_ROLES_POPCOUNT_CLONES void countCommon(const uint64_t* x, const uint64_t* y, uint32_t from, uint32_t to,
+                                               uint64_t (&out)[16]) {
+    if (from >= to) return;
+    const uint32_t firstWord = from >> 6, lastWord = (to - 1) >> 6;
+    uint64_t counts[3][3] = {};
+    for (uint32_t w = firstWord; w <= lastWord; ++w) {
+        uint64_t keep = ~uint64_t{0};
+        if (w == firstWord) keep &= ~uint64_t{0} << (from & 63);
+        if (w == lastWord) keep &= ~uint64_t{0} >> (63 - ((to - 1) & 63));
+        for (int b = 0; b < 3; ++b) {
+            const uint64_t mx = x[3 * w + b] & keep;
+            for (int c = 0; c < 3; ++c) counts[b][c] += static_cast<uint64_t>(__builtin_popcountll(mx & y[3 * w + c]));
+        }
+    }
+    for (int b = 0; b < 3; ++b)
+        for (int c = 0; c < 3; ++c) out[(b + 1) * 4 + c + 1] += counts[b][c];
+}
+
+// Closed triples with first node i in lo .. hi-1 on a network with dense bit rows, each
+// credited to its three nodes in rows[(node - base) * kClosedRow + slot], by popcounts
+// only: for each upper neighbour j of i, the nodes k above j linked to both give the
+// credits of i and j; for each upper neighbour k of i, the nodes j between i and k
+// linked to both give the credits of k.
+void listClosedDense(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows,
                      uint32_t base) {
     const uint32_t* entries = t.entries.data();
-    const uint32_t words = t.bitWords;
+    const uint32_t words = t.bitWords, active = static_cast<uint32_t>(t.activeCount());
+    auto bits = [&t, words](uint32_t v) { return t.bitRows.data() + static_cast<size_t>(v) * words * 3; };
+    auto row = [rows, base](uint32_t v) { return rows + static_cast<size_t>(v - base) * kClosedRow; };
+    for (uint32_t i = lo; i < hi; ++i) {
+        const uint64_t iBegin = t.start[i] + t.lowerCount[i], iEnd = t.start[i + 1];
+        if (iEnd - iBegin < 2) continue;
+        uint64_t atI[kClosedRow] = {};
+        for (uint64_t x = iBegin; x < iEnd; ++x) {
+            const uint32_t v = entries[x] >> 2, type = entries[x] & 3;
+            uint64_t above[16] = {}, between[16] = {};  // [t_ik * 4 + t_jk], [t_ij * 4 + t_jk]
+            countCommon(bits(i), bits(v), v + 1, active, above);
+            countCommon(bits(i), bits(v), i + 1, v, between);
+            uint64_t* rowV = row(v);
+            for (uint32_t bc = 5; bc < 16; ++bc) {
+                if (above[bc]) {
+                    rowV[rt.slotJ[type * 16 + bc]] += above[bc];
+                    atI[rt.slotI[type * 16 + bc]] += above[bc];
+                }
+                if (between[bc]) rowV[rt.slotK[(bc >> 2) * 16 + type * 4 + (bc & 3)]] += between[bc];
+            }
+        }
+        uint64_t* rowI = row(i);
+        for (size_t s = 0; s < kClosedRow; ++s) rowI[s] += atI[s];
+    }
+}
+
+// Closed triples with first node i in lo .. hi-1 on a network without bit rows, each
+// credited to its three nodes: adds one to the closed slot of each node's role in
+// rows[(node - base) * kClosedRow + slot]. The search strategies are the census's
+// (census/engine.cpp); i's and j's credits are gathered per node and per pair, k's are
+// added one by one.
+void listClosedSparse(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows,
+                      uint32_t base) {
+    const uint32_t* entries = t.entries.data();
     std::vector<uint8_t> mark(static_cast<size_t>(t.activeCount()), 0);
     auto row = [rows, base](uint32_t v) { return rows + static_cast<size_t>(v - base) * kClosedRow; };
     for (uint32_t i = lo; i < hi; ++i) {
@@ -302,24 +371,7 @@ void listClosedRoles(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint
             if (restI == 0 || restJ == 0) continue;
             uint64_t pair[16] = {};  // [t_ik * 4 + t_jk]
             const int8_t* slotK = rt.slotK + a * 16;
-            const uint32_t firstWord = (j + 1) >> 6;
-            if (words && static_cast<uint64_t>(words - firstWord) < restJ) {
-                const uint64_t* ri = t.bitRows.data() + static_cast<size_t>(i) * words * 3;
-                const uint64_t* rj = t.bitRows.data() + static_cast<size_t>(j) * words * 3;
-                for (uint32_t w = firstWord; w < words; ++w) {
-                    const uint64_t keep = w == firstWord ? ~uint64_t{0} << ((j + 1) & 63) : ~uint64_t{0};
-                    for (uint32_t b = 1; b < 4; ++b) {
-                        const uint64_t mi = ri[3 * w + b - 1] & keep;
-                        if (!mi) continue;
-                        for (uint32_t c = 1; c < 4; ++c)
-                            for (uint64_t m = mi & rj[3 * w + c - 1]; m; m &= m - 1) {
-                                const uint32_t k = w * 64 + static_cast<uint32_t>(__builtin_ctzll(m));
-                                ++pair[b * 4 + c];
-                                ++row(k)[slotK[b * 4 + c]];
-                            }
-                    }
-                }
-            } else if (restJ > restI && !t.hubOf.empty() && t.hubOf[j] >= 0) {
+            if (restJ > restI && !t.hubOf.empty() && t.hubOf[j] >= 0) {
                 const uint64_t* hub = t.hubRows.data() + static_cast<size_t>(t.hubOf[j]) * t.hubWords;
                 for (uint64_t y = x + 1; y < iEnd; ++y) {
                     const uint32_t k = entries[y] >> 2;
@@ -361,6 +413,15 @@ void listClosedRoles(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint
             if (atI[combo]) rowI[rt.slotI[combo]] += atI[combo];
         for (uint64_t x = iBegin; x < iEnd; ++x) mark[entries[x] >> 2] = 0;
     }
+}
+
+// Closed triples with first node i in lo .. hi-1, by the kernel that suits the table.
+void listClosedRoles(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows,
+                     uint32_t base) {
+    if (t.bitWords)
+        listClosedDense(t, rt, lo, hi, rows, base);
+    else
+        listClosedSparse(t, rt, lo, hi, rows, base);
 }
 
 // Closed triples listed in degree order from their lowest-ranked node, of rank lo .. hi-1
