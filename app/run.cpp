@@ -5,6 +5,7 @@
 // log line and the exit status. Each run logs at most one line.
 #include "app/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -19,6 +20,8 @@ namespace velquor {
 namespace {
 
 constexpr int kFailure = -1;
+constexpr const char* kWriteFailed = "Error writing result file!";
+constexpr const char* kNoMemory = "Error: not enough memory!";
 
 struct Outcome {
     ReadOutcome read;
@@ -33,12 +36,10 @@ constexpr Outcome kOutcomes[] = {
     {ReadOutcome::TooFewColumns, true, nullptr, 0},
     {ReadOutcome::CannotOpen, false, "Error opening file!", kFailure},
     {ReadOutcome::ReadFailed, false, "Error reading file!", kFailure},
-    {ReadOutcome::NoMemory, false, "Error: not enough memory!", kFailure},
+    {ReadOutcome::NoMemory, false, kNoMemory, kFailure},
     {ReadOutcome::NodeNumberTooLarge, false, "Error: node number too large!", kFailure},
     {ReadOutcome::TooManyNodes, false, "Error: too many nodes!", kFailure},
 };
-
-const char* const kWriteFailed = "Error writing result file!";
 
 void printBanner() {
     const Velquor3 census;
@@ -48,50 +49,60 @@ void printBanner() {
     std::puts("");
 }
 
+// Logs why the result file could not be written; the failure status.
+int writeFailed(WriteOutcome outcome) {
+    logError(outcome == WriteOutcome::NoMemory ? kNoMemory : kWriteFailed);
+    return kFailure;
+}
+
 // Ends a run whose reader did not fill the counter.
 int endEarly(const Velquor3& counter, const std::string& path, ReadOutcome read) {
     for (const Outcome& outcome : kOutcomes) {
         if (outcome.read != read) continue;
-        if (outcome.writeZeros && !writeMotifFile(counter, path)) {
-            logError(kWriteFailed);
-            return kFailure;
-        }
+        const WriteOutcome written = outcome.writeZeros ? replaceResultFile(counter, path) : WriteOutcome::Written;
+        if (written != WriteOutcome::Written) return writeFailed(written);
         if (outcome.message) logError(outcome.message);
         return outcome.status;
     }
     return kFailure;
 }
 
-}  // namespace
-
-int runVelquor(int argc, const char* const* argv) {
-    const Arguments args = parseArguments(argc, argv);
-    if (args.missing) {
-        logError("Not enough input arguments!");
-        return kFailure;
-    }
-    if (args.info) {
-        printBanner();
-        return 0;
-    }
+// Reads, counts and writes the result. Throws std::bad_alloc.
+int countFile(const Arguments& args) {
     auto counter = std::make_unique<Velquor3>();
     const ReadOutcome read = args.matrixMode ? readMatrix(*counter, args.path) : readLinkList(*counter, args.path);
     if (read != ReadOutcome::Filled) return endEarly(*counter, args.path, read);
+    if (args.parallelMode)
+        countParallel(*counter);
+    else
+        counter->countAll();
+    const WriteOutcome written = replaceResultFile(*counter, args.path);
+    return written == WriteOutcome::Written ? 0 : writeFailed(written);
+}
+
+}  // namespace
+
+int runVelquor(int argc, const char* const* argv) {
+    // A write beyond the file-size limit then fails with EFBIG, which the writers report,
+    // instead of ending the process by SIGXFSZ with the result file half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Memory can run out anywhere, the argument strings and the census object included;
+    // whatever cannot be had ends the run with the one memory message.
     try {
-        if (args.parallelMode)
-            countParallel(*counter);
-        else
-            counter->countAll();
+        const Arguments args = parseArguments(argc, argv);
+        if (args.missing) {
+            logError("Not enough input arguments!");
+            return kFailure;
+        }
+        if (args.info) {
+            printBanner();
+            return 0;
+        }
+        return countFile(args);
     } catch (const std::bad_alloc&) {
-        logError("Error: not enough memory!");
+        logError(kNoMemory);
         return kFailure;
     }
-    if (!writeMotifFile(*counter, args.path)) {
-        logError(kWriteFailed);
-        return kFailure;
-    }
-    counter->release();
-    return 0;
 }
 
 }  // namespace velquor

@@ -2,7 +2,6 @@
 // standard output of each kind of run, checked together.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -19,6 +18,7 @@ namespace fs = std::filesystem;
 using testing::Net;
 
 const char* const kDirectory = "<directory>";  // file content that makes a directory instead
+const char* const kReadError = "<read error>";  // makes a link to a file whose reading fails (EIO)
 const char* const kWorked = "1\t2\n2\t3\n3\t1\n3\t4\n";
 const char* const kWorkedResult =
     "1\t1\n2\t1\n3\t0\n4\t0\n5\t0\n6\t0\n7\t0\n8\t0\n9\t1\n10\t0\n11\t0\n12\t0\n13\t0\n";
@@ -31,36 +31,11 @@ std::string resultText(const std::array<int64_t, 13>& counts) {
 
 const std::string kZeros = resultText({});
 
-// Every file and directory below `dir`, as paths relative to it.
-std::set<std::string> listing(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(fs::relative(entry.path(), dir).string());
-    return names;
-}
-
-// Whether `text` has the shape of `pattern`: A an upper-case letter, a a lower-case one,
-// 9 a digit, _ a blank or a digit, any other character itself.
-bool matchesShape(const std::string& text, const std::string& pattern) {
-    if (text.size() != pattern.size()) return false;
-    for (size_t x = 0; x < text.size(); ++x) {
-        const unsigned char c = static_cast<unsigned char>(text[x]);
-        const bool ok = pattern[x] == 'A'   ? std::isupper(c) != 0
-                        : pattern[x] == 'a' ? std::islower(c) != 0
-                        : pattern[x] == '9' ? std::isdigit(c) != 0
-                        : pattern[x] == '_' ? (c == ' ' || std::isdigit(c) != 0)
-                                            : text[x] == pattern[x];
-        if (!ok) return false;
-    }
-    return true;
-}
-
 // The run logged exactly `message`: one line in error.log, the same line on stdout.
 void expectLogged(const testing::TempDir& dir, const testing::RunResult& run, const std::string& message) {
     const std::string log = testing::readFile(dir.file("error.log"));
     EXPECT_EQ(log, run.output);
-    ASSERT_EQ(log.size(), 24 + 2 + message.size() + 1) << log;
-    EXPECT_TRUE(matchesShape(log.substr(0, 24), "Aaa Aaa _9 99:99:99 9999")) << log;
-    EXPECT_EQ(log.substr(24), ": " + message + "\n");
+    EXPECT_TRUE(testing::isLogLine(log, message)) << log;
 }
 
 struct Row {
@@ -80,6 +55,8 @@ void runRow(const Row& row) {
     for (const auto& [name, content] : row.files) {
         if (content == kDirectory)
             fs::create_directories(dir.file(name));
+        else if (content == kReadError)
+            fs::create_symlink("/proc/self/mem", dir.file(name));  // address 0 of the reading process
         else
             testing::writeFile(dir.file(name), content);
         expectedFiles.insert(name);
@@ -96,7 +73,7 @@ void runRow(const Row& row) {
     } else {
         EXPECT_EQ(run.output, "");
     }
-    EXPECT_EQ(listing(dir.path()), expectedFiles);
+    EXPECT_EQ(testing::listing(dir.path()), expectedFiles);
 }
 
 TEST(EndToEnd, OutcomeTable) {
@@ -120,6 +97,8 @@ TEST(EndToEnd, OutcomeTable) {
         {"no file", {}, {"net.txt"}, "net_MAT.txt", kZeros, tooFewLinks, 0},
         {"a directory", {{"net.txt", kDirectory}}, {"net.txt"}, "net_MAT.txt", kZeros, tooFewLinks, 0},
         {"nodes 0, 1, 2 only", {{"net.txt", "0\t1\n1\t2\n2\t0\n"}}, {"net.txt", "-par"}, "net_MAT.txt", kZeros, tooFewNodes, 0},
+        {"read error", {{"net.txt", kReadError}}, {"net.txt"}, "", "", "Error reading file!", 255},
+        {"matrix, read error", {{"net.txt", kReadError}}, {"net.txt", "-am"}, "", "", "Error reading file!", 255},
         {"node 2147483647", {{"net.txt", "1\t2\n2\t3\n3\t2147483647\n"}}, {"net.txt"}, "", "", tooLarge, 255},
         {"node 99999999999", {{"net.txt", "99999999999\t1\n1\t2\n2\t3\n"}}, {"net.txt"}, "", "", tooLarge, 255},
         {"node 2147483646 is counted", {{"net.txt", "1\t2\n2\t3\n3\t1\n3\t2147483646\n"}}, {"net.txt"}, "net_MAT.txt",
@@ -157,7 +136,7 @@ TEST(EndToEnd, InfoPrintsTheBannerOnly) {
         EXPECT_EQ(rest.compare(0, 2, "\t\t"), 0) << run.output;
         EXPECT_EQ(rest.compare(first + 1, 2, "\t\t"), 0) << run.output;
         EXPECT_EQ(rest.substr(second + 1), "\n") << run.output;
-        EXPECT_EQ(listing(dir.path()), std::set<std::string>{"net.txt"});
+        EXPECT_EQ(testing::listing(dir.path()), std::set<std::string>{"net.txt"});
     }
 }
 
@@ -174,7 +153,7 @@ TEST(EndToEnd, LogFile) {
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(second.status, 255);
     EXPECT_EQ(testing::readFile(dir.file("sub/net_MAT.txt")), kZeros);
-    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"error.log", "sub", "sub/net.txt", "sub/net_MAT.txt"}));
+    EXPECT_EQ(testing::listing(dir.path()), (std::set<std::string>{"error.log", "sub", "sub/net.txt", "sub/net_MAT.txt"}));
     const std::string log = testing::readFile(dir.file("error.log"));
     EXPECT_EQ(log, first.output + second.output);
     ASSERT_EQ(first.output.size(), 24u + 2 + 35 + 1) << first.output;
@@ -222,7 +201,19 @@ TEST(EndToEnd, LinkListAndMatrixAgree) {
     EXPECT_FALSE(fs::exists(dir.file("error.log")));
 }
 
-// A parallel run writes the same bytes as a sequential one, for any thread count.
+// The ways a parallel run is set up: on one processor, on all, and where no thread can be
+// created (each new thread's stack is sized by a stack limit no memory can hold).
+std::vector<std::pair<std::string, testing::RunSetup>> parallelSetups() {
+    std::vector<std::pair<std::string, testing::RunSetup>> setups(3);
+    setups[0].first = "one processor";
+    setups[0].second.processors = 1;
+    setups[1].first = "all processors";
+    setups[2].first = "no thread can be created";
+    setups[2].second.stackLimit = int64_t{1} << 40;
+    return setups;
+}
+
+// A parallel run writes the same bytes as a sequential one, whatever threads it gets.
 TEST(EndToEnd, ParallelEqualsSequential) {
     testing::TempDir dir;
     struct Input {
@@ -263,15 +254,41 @@ TEST(EndToEnd, ParallelEqualsSequential) {
             EXPECT_EQ(sequential, resultText(testing::oracleClasses(compact)));
         }
         args.push_back("-par");
-        for (const char* env : {"OMP_NUM_THREADS=1", "OMP_NUM_THREADS=3", "OMP_NUM_THREADS=8"}) {
+        for (const auto& [name, setup] : parallelSetups()) {
             fs::remove(result);
-            const testing::RunResult run = testing::runVelquor(dir.path(), args, env);
-            EXPECT_EQ(run.status, 0) << env;
-            EXPECT_EQ(run.output, "") << env;
-            EXPECT_EQ(testing::readFile(result), sequential) << env;
+            const testing::RunResult run = testing::runVelquor(dir.path(), args, setup);
+            EXPECT_EQ(run.status, 0) << name;
+            EXPECT_EQ(run.output, "") << name;
+            EXPECT_EQ(testing::readFile(result), sequential) << name;
         }
     }
     EXPECT_FALSE(fs::exists(dir.file("error.log")));
+}
+
+// Under a file-size limit every write fails (EFBIG; the run ignores SIGXFSZ, which would
+// end it): the earlier result stays byte for byte, no temporary file stays, and a log
+// the run could not write is not left behind empty; the line is still printed.
+TEST(EndToEnd, FileSizeLimitKeepsTheEarlierResult) {
+    const std::string earlier = "an earlier result\n", earlierLog = "Tue Dec 15 10:00:00 2026: Error opening file!\n";
+    for (const char* input : {kWorked, "1\t2\n"}) {
+        for (const bool logBefore : {false, true}) {
+            SCOPED_TRACE(std::string(input) + (logBefore ? ", with a log" : ""));
+            testing::TempDir dir;
+            testing::writeFile(dir.file("net.txt"), input);
+            testing::writeFile(dir.file("net_MAT.txt"), earlier);
+            if (logBefore) testing::writeFile(dir.file("error.log"), earlierLog);
+            testing::RunSetup setup;
+            setup.fileSizeLimit = 0;
+            const testing::RunResult run = testing::runVelquor(dir.path(), {"net.txt"}, setup);
+            EXPECT_EQ(run.status, 255);
+            EXPECT_TRUE(testing::isLogLine(run.output, "Error writing result file!")) << run.output;
+            EXPECT_EQ(testing::readFile(dir.file("net_MAT.txt")), earlier);
+            std::set<std::string> files = {"net.txt", "net_MAT.txt"};
+            if (logBefore) files.insert("error.log");
+            EXPECT_EQ(testing::listing(dir.path()), files);
+            EXPECT_EQ(testing::readFile(dir.file("error.log")), logBefore ? earlierLog : "");
+        }
+    }
 }
 
 }  // namespace

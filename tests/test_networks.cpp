@@ -1,10 +1,13 @@
 // Shared test fixtures (see test_networks.h).
 #include "test_networks.h"
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -153,21 +156,57 @@ std::string matrixText(const Net& net) {
 }
 
 RunResult runVelquor(const std::string& cwd, const std::vector<std::string>& args, const std::string& env) {
+    RunSetup setup;
+    if (!env.empty()) setup.env.push_back(env);
+    return runVelquor(cwd, args, setup);
+}
+
+namespace {
+
+void setLimit(int resource, int64_t bytes) {
+    if (bytes < 0) return;
+    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    if (setrlimit(resource, &limit) != 0) _exit(122);
+}
+
+// The first n processors of the allowed set.
+void keepProcessors(int n) {
+    if (n <= 0) return;
+    cpu_set_t allowed, kept;
+    CPU_ZERO(&kept);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) _exit(123);
+    for (int cpu = 0; cpu < CPU_SETSIZE && n > 0; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &kept);
+            --n;
+        }
+    if (sched_setaffinity(0, sizeof kept, &kept) != 0) _exit(123);
+}
+
+}  // namespace
+
+RunResult runVelquor(const std::string& cwd, const std::vector<std::string>& args, const RunSetup& setup) {
+    // Everything the child needs is made before the fork.
+    std::string binary = setup.program.empty() ? VELQUOR_BINARY : setup.program;
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv = {binary.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env(setup.env);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) std::abort();
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
+        if (setup.mergeErrors) dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
         if (chdir(cwd.c_str()) != 0) _exit(120);
-        if (!env.empty()) putenv(const_cast<char*>(env.c_str()));
-        std::vector<char*> argv;
-        std::string binary = VELQUOR_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copies(args);
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        for (std::string& setting : env) putenv(setting.data());
+        setLimit(RLIMIT_FSIZE, setup.fileSizeLimit);
+        setLimit(RLIMIT_AS, setup.memoryLimit);
+        setLimit(RLIMIT_STACK, setup.stackLimit);
+        keepProcessors(setup.processors);
         execv(binary.c_str(), argv.data());
         _exit(121);
     }
@@ -181,6 +220,39 @@ RunResult runVelquor(const std::string& cwd, const std::vector<std::string>& arg
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+std::set<std::string> listing(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        names.insert(entry.path().lexically_relative(dir).string());
+    return names;
+}
+
+namespace {
+
+// Whether `text` has the shape of `pattern`: A an upper-case letter, a a lower-case one,
+// 9 a digit, _ a blank or a digit, any other character itself.
+bool matchesShape(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (size_t x = 0; x < text.size(); ++x) {
+        const unsigned char c = static_cast<unsigned char>(text[x]);
+        const bool ok = pattern[x] == 'A'   ? std::isupper(c) != 0
+                        : pattern[x] == 'a' ? std::islower(c) != 0
+                        : pattern[x] == '9' ? std::isdigit(c) != 0
+                        : pattern[x] == '_' ? (c == ' ' || std::isdigit(c) != 0)
+                                            : text[x] == pattern[x];
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isLogLine(const std::string& line, const std::string& message) {
+    const std::string tail = ": " + message + "\n";
+    return line.size() == 24 + tail.size() && matchesShape(line.substr(0, 24), "Aaa Aaa _9 99:99:99 9999") &&
+           line.compare(24, std::string::npos, tail) == 0;
 }
 
 std::string testData(const std::string& name) { return std::string(VELQUOR_TEST_DATA) + "/" + name; }

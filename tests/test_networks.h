@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,29 @@ std::string matrixText(const Net& net);
 // Runs the built velquor binary with `args` in directory `cwd`, with an environment
 // variable setting when `env` is not empty ("NAME=value").
 struct RunResult {
-    int status = 0;      // exit status, 0..255
-    std::string output;  // standard output
+    int status = 0;      // exit status 0..255, or 128 + the signal that ended the run
+    std::string output;  // standard output (and standard error when merged)
 };
 RunResult runVelquor(const std::string& cwd, const std::vector<std::string>& args, const std::string& env = "");
+
+// What else a run of the binary is given besides its arguments.
+struct RunSetup {
+    std::vector<std::string> env;  // "NAME=value" settings added to the environment
+    int64_t fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes (as ulimit -f sets it); -1 keeps it
+    int64_t memoryLimit = -1;      // RLIMIT_AS in bytes (as ulimit -v sets it); -1 keeps it
+    int64_t stackLimit = -1;       // RLIMIT_STACK in bytes, which sizes new threads' stacks
+    int processors = 0;            // run on the first n allowed processors only; 0 on all
+    bool mergeErrors = false;      // standard error into `output` too
+    std::string program;           // the program to run; empty for the velquor binary
+};
+RunResult runVelquor(const std::string& cwd, const std::vector<std::string>& args, const RunSetup& setup);
+
+// Every file and directory below `dir`, as paths relative to it.
+std::set<std::string> listing(const std::string& dir);
+
+// Whether `line` is a log line of `message`: ctime's stamp of some moment, ": ", the
+// message and a line feed.
+bool isLogLine(const std::string& line, const std::string& message);
 
 // The path of a file in the tests' own data folder.
 std::string testData(const std::string& name);
