@@ -426,9 +426,9 @@ void listClosedRoles(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint
 
 // Closed triples listed in degree order from their lowest-ranked node, of rank lo .. hi-1
 // (see LinkTable::oriented, whose lists and entries are by rank), each credited to its
-// three nodes in rows[compact node * kClosedRow + slot]: over all ranks, every closed
-// triple once. The candidates w of each pair (u, v) are gathered without a branch and
-// credited after.
+// three nodes in rows[rank * kClosedRow + slot], where the rows written most (the high
+// ranks) sit together as the lists do. Over all ranks, every closed triple once. The
+// candidates w of each pair (u, v) are gathered without a branch and credited after.
 void listClosedByRank(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows) {
     const uint32_t* list = t.oriented.data();
     const uint64_t* start = t.orientedStart.data();
@@ -460,12 +460,12 @@ void listClosedByRank(const LinkTable& t, const RoleTables& rt, uint32_t lo, uin
                 const int8_t* slots = rt.byRank[key][uv * 16 + mark[rw] * 4u + (hits[h] & 3)];
                 ++atU[slots[0]];
                 ++atV[slots[1]];
-                ++rows[static_cast<size_t>(w) * kClosedRow + slots[2]];
+                ++rows[static_cast<size_t>(rw) * kClosedRow + slots[2]];
             }
-            uint64_t* rowV = rows + static_cast<size_t>(v) * kClosedRow;
+            uint64_t* rowV = rows + static_cast<size_t>(rv) * kClosedRow;
             for (size_t s = 0; s < kClosedRow; ++s) rowV[s] += atV[s];
         }
-        uint64_t* rowU = rows + static_cast<size_t>(u) * kClosedRow;
+        uint64_t* rowU = rows + static_cast<size_t>(ru) * kClosedRow;
         for (size_t s = 0; s < kClosedRow; ++s) rowU[s] += atU[s];
         for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = 0;
     }
@@ -482,9 +482,9 @@ void addClosedRow(const RoleTables& rt, const uint64_t* closed, uint64_t* row) {
 }
 
 // The whole-network role row of node x, from the direction counts of every node and the
-// closed role counts of x in each worker's rows.
+// closed role counts of x, row `closedRow` of each worker's rows.
 void nodeRoles(const LinkTable& t, const RoleTables& rt, uint32_t x, const Directions* directions,
-               const std::vector<std::vector<uint64_t>>& closed, uint64_t* row) {
+               const std::vector<std::vector<uint64_t>>& closed, uint32_t closedRow, uint64_t* row) {
     const uint32_t* entries = t.entries.data();
     const uint64_t split = t.start[x] + t.lowerCount[x];
     uint64_t paths[4][4] = {};  // [dir(x, c)][dir(c, w)]: paths x - c - w, w != x
@@ -505,7 +505,7 @@ void nodeRoles(const LinkTable& t, const RoleTables& rt, uint32_t x, const Direc
     uint64_t sum[kClosedRow] = {};
     for (const std::vector<uint64_t>& rows : closed) {
         if (rows.empty()) continue;
-        const uint64_t* own = rows.data() + static_cast<size_t>(x) * kClosedRow;
+        const uint64_t* own = rows.data() + static_cast<size_t>(closedRow) * kClosedRow;
         for (size_t s = 0; s < kClosedRow; ++s) sum[s] += own[s];
     }
     addClosedRow(rt, sum, row);
@@ -625,11 +625,14 @@ std::vector<uint64_t> countRoles(const Network& net, int threads) {
             listClosedRoles(net, rt, lo, hi, rows.data(), 0);
     });
     // Every node's row by one task, from the counts of all.
+    std::vector<uint32_t> rankOf(byRank ? a : 0);
+    for (uint32_t r = 0; r < rankOf.size(); ++r) rankOf[net.rankedNode[r]] = r;
     const int slices = threads == 1 ? 1 : 4 * threads;
     const std::vector<uint32_t> nodes = nodeSlices(net, slices);
     runTasks(slices, threads, [&](int task, int) {
         for (uint32_t x = nodes[static_cast<size_t>(task)]; x < nodes[static_cast<size_t>(task) + 1]; ++x)
-            nodeRoles(net, rt, x, directions.data(), closed, roles.data() + static_cast<size_t>(x) * kRoleCount);
+            nodeRoles(net, rt, x, directions.data(), closed, byRank ? rankOf[x] : x,
+                      roles.data() + static_cast<size_t>(x) * kRoleCount);
     });
     return roles;
 }
