@@ -33,13 +33,15 @@ std::string_view trimBlanks(std::string_view s) {
 // The value of a name made only of decimal digits, or -1 (another name, or 19 or more
 // significant digits).
 int64_t integerValue(std::string_view s) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return -1;
-    const size_t lead = s.find_first_not_of('0');
-    if (lead == std::string_view::npos) return 0;
-    s.remove_prefix(lead);
-    if (s.size() > 18) return -1;
+    if (s.empty()) return -1;
     int64_t value = 0;
-    for (char c : s) value = value * 10 + (c - '0');
+    int digits = 0;  // significant digits so far
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        if (digits > 0 || c != '0') ++digits;
+        value = value * 10 + (c - '0');
+        if (digits > 18) return -1;
+    }
     return value;
 }
 
@@ -109,12 +111,7 @@ public:
         std::vector<int64_t> values = textual_ ? integerValuesOfTexts() : std::vector<int64_t>();
         if (textual_)
             for (int64_t& x : raw_) x = values[static_cast<size_t>(x)];
-        std::vector<int64_t> sorted = raw_;
-        std::sort(sorted.begin(), sorted.end());
-        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-        checkNodeCount(static_cast<int64_t>(sorted.size()));
-        for (int64_t& x : raw_) x = std::lower_bound(sorted.begin(), sorted.end(), x) - sorted.begin();
-        out.ids = std::move(sorted);
+        out.ids = numberByValue(raw_);
         out.nodeCount = static_cast<int32_t>(out.ids.size());
         takePairs(out);
     }
@@ -151,6 +148,34 @@ private:
         for (const std::string* t : texts_) out.labels.push_back(*t);
         out.nodeCount = static_cast<int32_t>(texts_.size());
         takePairs(out);
+    }
+
+    // Replaces every value by its rank among the distinct values, which it returns in
+    // increasing order. Ids up to a few times the link count (the common case) are ranked
+    // through a table indexed by the id, larger ones by sorting.
+    static std::vector<int64_t> numberByValue(std::vector<int64_t>& values) {
+        int64_t largest = -1;
+        for (int64_t x : values) largest = std::max(largest, x);
+        if (largest >= static_cast<int64_t>(4 * values.size() + 1024) || largest > kMaxNodes) return numberBySorting(values);
+        std::vector<int32_t> rank(static_cast<size_t>(largest + 1), -1);
+        for (int64_t x : values) rank[static_cast<size_t>(x)] = 0;
+        std::vector<int64_t> ids;
+        for (int64_t id = 0; id <= largest; ++id)
+            if (rank[static_cast<size_t>(id)] == 0) {
+                rank[static_cast<size_t>(id)] = static_cast<int32_t>(ids.size());
+                ids.push_back(id);
+            }
+        for (int64_t& x : values) x = rank[static_cast<size_t>(x)];
+        return ids;
+    }
+
+    static std::vector<int64_t> numberBySorting(std::vector<int64_t>& values) {
+        std::vector<int64_t> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        checkNodeCount(static_cast<int64_t>(sorted.size()));
+        for (int64_t& x : values) x = std::lower_bound(sorted.begin(), sorted.end(), x) - sorted.begin();
+        return sorted;
     }
 
     static void checkNodeCount(int64_t n) {

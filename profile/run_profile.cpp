@@ -88,28 +88,32 @@ struct SideFile {
     }
 };
 
-std::unique_ptr<SideFile> nodeRolesFile(const ProfileOptions& o, const EdgeList& edges, const Network& net) {
+std::unique_ptr<SideFile> nodeRolesFile(const ProfileOptions& o, const EdgeList& edges, const Network& net,
+                                        const ProfileCounts& counts) {
     auto side = std::make_unique<SideFile>(o.nodeRoles);
-    writeNodeRoles(side->stream(), edges, net, countRoles(net, o.threads), separatorOf(o.format));
+    writeNodeRoles(side->stream(), edges, net, counts.roles(net, o.threads), separatorOf(o.format));
     return side;
 }
 
 // The progress line of the randomised networks on standard error: done, rate and time
-// left, rewritten in place; cleared at the end.
+// left, rewritten in place at most five times a second; cleared at the end.
 class ProgressLine {
 public:
-    ProgressLine() : start_(std::chrono::steady_clock::now()) {}
+    ProgressLine() : start_(Clock::now()), shownAt_(start_) {}
     void show(int done, int total) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const Clock::time_point now = Clock::now();
+        if (done < total && shown_ && now - shownAt_ < std::chrono::milliseconds(200)) return;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
         const double rate = seconds > 0 ? done / seconds : 0;
         char line[160];
         if (rate > 0 && done < total)
-            std::snprintf(line, sizeof line, "\r%s: randomised networks %d/%d, %.1f/s, %.0f s left  ", kProgram, done,
+            std::snprintf(line, sizeof line, "\r%s: randomised networks %d/%d, %.1f/s, %.0f s left\033[K", kProgram, done,
                           total, rate, (total - done) / rate);
         else
-            std::snprintf(line, sizeof line, "\r%s: randomised networks %d/%d  ", kProgram, done, total);
+            std::snprintf(line, sizeof line, "\r%s: randomised networks %d/%d\033[K", kProgram, done, total);
         std::cerr << line << std::flush;
         shown_ = true;
+        shownAt_ = now;
     }
     ~ProgressLine() {
         if (shown_) std::cerr << "\r\033[K" << std::flush;
@@ -118,11 +122,12 @@ public:
     ProgressLine& operator=(const ProgressLine&) = delete;
 
 private:
-    std::chrono::steady_clock::time_point start_;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start_, shownAt_;
     bool shown_ = false;
 };
 
-Significance nullComparison(const ProfileOptions& o, const Network& net) {
+Significance nullComparison(const ProfileOptions& o, const Network& net, const ProfileCounts& counts) {
     NullOptions null;
     null.networks = o.randomNetworks;
     null.switchesPerLink = o.switchesPerLink;
@@ -133,7 +138,7 @@ Significance nullComparison(const ProfileOptions& o, const Network& net) {
         progress = std::make_unique<ProgressLine>();
         null.progress = [&progress](int done, int total) { progress->show(done, total); };
     }
-    return significance(net, null);
+    return counts.significance(net, null);
 }
 
 std::string plotTitle(const ProfileOptions& o, const Significance& s) {
@@ -147,17 +152,17 @@ std::unique_ptr<SideFile> plotFile(const ProfileOptions& o, const Significance& 
     return side;
 }
 
-void run(const ProfileOptions& o) {
+void run(const ProfileOptions& o, const ProfileCounts& counts) {
     EdgeList edges = readInput(o);
     if (edges.selfLinks > 0 && !o.quiet)
         note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
     const std::shared_ptr<LinkTable> net = buildNetwork(edges);
-    CensusReport report{o.input, fullCensus(*net, edges.nodeCount, o.threads), nullptr, {o.switchesPerLink, o.seed}};
+    CensusReport report{o.input, fullCensus(*net, edges.nodeCount, counts.codes(*net, o.threads)), nullptr, {o.switchesPerLink, o.seed}};
     std::vector<std::unique_ptr<SideFile>> sideFiles;
-    if (!o.nodeRoles.empty()) sideFiles.push_back(nodeRolesFile(o, edges, *net));
+    if (!o.nodeRoles.empty()) sideFiles.push_back(nodeRolesFile(o, edges, *net, counts));
     Significance significance;
     if (o.randomNetworks > 0) {
-        significance = nullComparison(o, *net);
+        significance = nullComparison(o, *net, counts);
         report.significance = &significance;
         if (!o.plot.empty()) sideFiles.push_back(plotFile(o, significance));
     }
@@ -174,7 +179,7 @@ int usageError(const std::string& message) {
 
 }  // namespace
 
-int runProfile(int argc, const char* const* argv) {
+int runProfile(int argc, const char* const* argv, const ProfileCounts& counts) {
     const ParsedOptions parsed = parseOptions(argc, argv);
     if (!parsed.error.empty()) return usageError(parsed.error);
     const ProfileOptions& o = parsed.options;
@@ -189,7 +194,7 @@ int runProfile(int argc, const char* const* argv) {
         return std::cout.flush() ? 0 : 1;
     }
     try {
-        run(o);
+        run(o, counts);
         return 0;
     } catch (const RunFailure& f) {
         note(f.message);

@@ -5,8 +5,11 @@
 //     0 success, 1 a failed run (input, memory, writing), 2 a usage error.
 #pragma once
 
+#include "profile/profile_counts.h"
+
 namespace velquor {
 
-int runProfile(int argc, const char* const* argv);
+// `counts` makes the run's counts (the MPI build passes counts spread over its ranks).
+int runProfile(int argc, const char* const* argv, const ProfileCounts& counts = localCounts());
 
 }  // namespace velquor

@@ -52,6 +52,10 @@ TEST(EdgeList, ReadsEachFormOfLinkList) {
     };
     const std::vector<Case> cases = {
         {"integers sorted, tab and spaces", "5\t3\n3  1 \n", {}, {{"1", "3", "5"}, {"5>3", "3>1"}, 0}},
+        {"sparse ids sorted", "2000000000 5\n5 70000000000\n", {},
+         {{"5", "2000000000", "70000000000"}, {"2000000000>5", "5>70000000000"}, 0}},
+        {"19 digits make a label", "999999999999999999 1000000000000000000\n", {},
+         {{"999999999999999999", "1000000000000000000"}, {"999999999999999999>1000000000000000000"}, 0}},
         {"weights ignored, CR LF", "1 2 0.5\r\n2 1 7\r\n", {}, {{"1", "2"}, {"1>2", "2>1"}, 0}},
         {"comments and blank lines", "# a\n% b\n\n  # c\n1 2\n\n", {}, {{"1", "2"}, {"1>2"}, 0}},
         {"a repeated link is kept for the table to fold", "1 2\n1 2\n", {}, {{"1", "2"}, {"1>2", "1>2"}, 0}},

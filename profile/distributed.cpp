@@ -1,0 +1,347 @@
+// The MPI build's counts across ranks (see distributed.h for who sends what).
+//
+// Only the main thread of each rank calls MPI (MPI_THREAD_FUNNELED); the threads of a
+// rank's share are runTasks', inside the count functions, and never communicate.
+#include "profile/distributed.h"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "parallel/rank_share.h"
+#include "profile/run_profile.h"
+
+namespace velquor {
+
+namespace {
+
+enum class CommandKind : int32_t { Census, Roles, Significance, Finish };
+
+// Broadcast by rank 0 before each count; sent as bytes (one binary on every rank).
+struct Command {
+    CommandKind kind = CommandKind::Finish;
+    int32_t threads = 0;
+    int32_t networks = 0;
+    int32_t status = 0;         // Finish: the exit status of every rank
+    int32_t withNetwork = 0;    // 1: the network follows (broadcastNetwork)
+    int32_t unused = 0;
+    double switchesPerLink = 0;
+    uint64_t seed = 0;
+};
+
+constexpr size_t kPieceBytes = size_t{1} << 28;  // the largest message of one collective
+
+void broadcastCommand(Command& command) {
+    MPI_Bcast(&command, static_cast<int>(sizeof command), MPI_BYTE, 0, MPI_COMM_WORLD);
+}
+
+// Runs this rank's part of a phase, then agrees with every rank on whether all of them
+// succeeded. This rank's own exception is kept in `failure` (null when it succeeded).
+bool allSucceeded(const std::function<void()>& work, std::exception_ptr& failure) {
+    int ok = 1;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+        ok = 0;
+    }
+    int all = 0;
+    MPI_Allreduce(&ok, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    return all == 1;
+}
+
+// Rank 0 after a phase that failed somewhere: its own exception, or, when another rank
+// failed, std::bad_alloc (the only way a share fails on a network that rank 0 holds).
+[[noreturn]] void failOnRankZero(const std::exception_ptr& failure) {
+    if (failure) std::rethrow_exception(failure);
+    throw std::bad_alloc();
+}
+
+template <class T>
+void broadcastArray(std::vector<T>& array) {
+    char* bytes = reinterpret_cast<char*>(array.data());
+    const size_t total = array.size() * sizeof(T);
+    for (size_t at = 0; at < total; at += kPieceBytes)
+        MPI_Bcast(bytes + at, static_cast<int>(std::min(kPieceBytes, total - at)), MPI_BYTE, 0, MPI_COMM_WORLD);
+}
+
+// Sums `counts` of every rank into rank 0's, in pieces.
+void sumToRankZero(std::vector<uint64_t>& counts, bool rankZero) {
+    constexpr size_t kPiece = kPieceBytes / sizeof(uint64_t);
+    for (size_t at = 0; at < counts.size(); at += kPiece) {
+        const int n = static_cast<int>(std::min(kPiece, counts.size() - at));
+        if (rankZero)
+            MPI_Reduce(MPI_IN_PLACE, counts.data() + at, n, MPI_UINT64_T, MPI_SUM, 0, MPI_COMM_WORLD);
+        else
+            MPI_Reduce(counts.data() + at, nullptr, n, MPI_UINT64_T, MPI_SUM, 0, MPI_COMM_WORLD);
+    }
+}
+
+void sumToRankZero(CodeCounts& codes, bool rankZero) {
+    if (rankZero)
+        MPI_Reduce(MPI_IN_PLACE, codes.data(), kCodeCount, MPI_UINT64_T, MPI_SUM, 0, MPI_COMM_WORLD);
+    else
+        MPI_Reduce(codes.data(), nullptr, kCodeCount, MPI_UINT64_T, MPI_SUM, 0, MPI_COMM_WORLD);
+}
+
+// The 13 class counts of each randomised network of this rank's block, one after the other.
+std::vector<double> sampleBlock(const Network& net, const NullOptions& opts, const IndexBlock& block) {
+    const std::vector<std::vector<double>> samples = sampleNull(net, opts, block.first, block.count, triadMeasure);
+    std::vector<double> flat;
+    flat.reserve(static_cast<size_t>(block.count) * kClassCount);
+    for (const std::vector<double>& s : samples) {
+        if (s.size() != static_cast<size_t>(kClassCount)) throw std::logic_error("a triad measure of other length");
+        flat.insert(flat.end(), s.begin(), s.end());
+    }
+    return flat;
+}
+
+NullOptions nullOptionsOf(const Command& command) {
+    NullOptions opts;
+    opts.networks = command.networks;
+    opts.switchesPerLink = command.switchesPerLink;
+    opts.seed = command.seed;
+    opts.threads = command.threads;
+    return opts;
+}
+
+int rankOf() {
+    int rank = 0;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    return rank;
+}
+
+// A worker's side of one count command on the network it holds.
+void serveCount(const Command& command, const Network& net, const RankShare& share) {
+    std::exception_ptr failure;
+    switch (command.kind) {
+        case CommandKind::Census: {
+            CodeCounts codes{};
+            if (allSucceeded([&] { codes = countCodesShare(net, share); }, failure)) sumToRankZero(codes, false);
+            return;
+        }
+        case CommandKind::Roles: {
+            std::vector<uint64_t> roles;
+            if (allSucceeded([&] { roles = countRolesShare(net, share); }, failure)) sumToRankZero(roles, false);
+            return;
+        }
+        case CommandKind::Significance: {
+            const IndexBlock block = indexBlock(command.networks, share.rank, share.ranks);
+            std::vector<double> flat;
+            if (allSucceeded([&] { flat = sampleBlock(net, nullOptionsOf(command), block); }, failure))
+                MPI_Gatherv(flat.data(), static_cast<int>(flat.size()), MPI_DOUBLE, nullptr, nullptr, nullptr,
+                            MPI_DOUBLE, 0, MPI_COMM_WORLD);
+            return;
+        }
+        case CommandKind::Finish: return;
+    }
+}
+
+bool startedByLauncher() {
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_SIZE", "PMI_RANK"})
+        if (std::getenv(name) != nullptr) return true;
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const Network> broadcastNetwork(const Network* net) {
+    const bool rankZero = net != nullptr;
+    // nodeCount, bitWords, hubWords, then the length of every array in the order below.
+    uint64_t sizes[13] = {};
+    if (rankZero) {
+        const uint64_t of[13] = {static_cast<uint64_t>(net->nodeCount), net->bitWords, net->hubWords,
+                                 net->nodeIds.size(), net->start.size(), net->lowerCount.size(),
+                                 net->entries.size(), net->bitRows.size(), net->hubOf.size(),
+                                 net->hubRows.size(), net->rankedNode.size(), net->orientedStart.size(),
+                                 net->oriented.size()};
+        std::copy(of, of + 13, sizes);
+    }
+    MPI_Bcast(sizes, 13, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    std::shared_ptr<LinkTable> table;
+    std::exception_ptr failure;
+    const bool held = allSucceeded(
+        [&] {
+            if (rankZero) return;
+            table = std::make_shared<LinkTable>();
+            table->nodeCount = static_cast<int32_t>(sizes[0]);
+            table->bitWords = static_cast<uint32_t>(sizes[1]);
+            table->hubWords = static_cast<uint32_t>(sizes[2]);
+            table->nodeIds.resize(sizes[3]);
+            table->start.resize(sizes[4]);
+            table->lowerCount.resize(sizes[5]);
+            table->entries.resize(sizes[6]);
+            table->bitRows.resize(sizes[7]);
+            table->hubOf.resize(sizes[8]);
+            table->hubRows.resize(sizes[9]);
+            table->rankedNode.resize(sizes[10]);
+            table->orientedStart.resize(sizes[11]);
+            table->oriented.resize(sizes[12]);
+        },
+        failure);
+    if (!held) {
+        if (rankZero) failOnRankZero(failure);
+        return nullptr;
+    }
+    // Rank 0 sends from its own arrays, which the broadcast only reads.
+    LinkTable& t = rankZero ? const_cast<LinkTable&>(*net) : *table;
+    broadcastArray(t.nodeIds);
+    broadcastArray(t.start);
+    broadcastArray(t.lowerCount);
+    broadcastArray(t.entries);
+    broadcastArray(t.bitRows);
+    broadcastArray(t.hubOf);
+    broadcastArray(t.hubRows);
+    broadcastArray(t.rankedNode);
+    broadcastArray(t.orientedStart);
+    broadcastArray(t.oriented);
+    return table;
+}
+
+ProfileCounts Coordinator::counts() {
+    ProfileCounts c;
+    c.codes = [this](const Network& net, int threads) { return codes(net, threads); };
+    c.roles = [this](const Network& net, int threads) { return roles(net, threads); };
+    c.significance = [this](const Network& net, const NullOptions& opts) { return significance(net, opts); };
+    return c;
+}
+
+void Coordinator::shareNetwork(const Network& net) {
+    if (shared_ == &net) return;
+    shared_ = nullptr;
+    broadcastNetwork(&net);
+    shared_ = &net;
+}
+
+namespace {
+
+// Sends `command` (with the network when the other ranks do not hold it yet).
+void announce(Command command, const Network& net, const Network* shared, const std::function<void()>& share) {
+    command.withNetwork = shared == &net ? 0 : 1;
+    broadcastCommand(command);
+    if (command.withNetwork) share();
+}
+
+}  // namespace
+
+CodeCounts Coordinator::codes(const Network& net, int threads) {
+    Command command;
+    command.kind = CommandKind::Census;
+    command.threads = threads;
+    announce(command, net, shared_, [&] { shareNetwork(net); });
+    CodeCounts sum{};
+    std::exception_ptr failure;
+    if (!allSucceeded([&] { sum = countCodesShare(net, {0, ranks_, threads}); }, failure)) failOnRankZero(failure);
+    sumToRankZero(sum, true);
+    counted_ = &net;
+    codes_ = sum;
+    return sum;
+}
+
+std::vector<uint64_t> Coordinator::roles(const Network& net, int threads) {
+    Command command;
+    command.kind = CommandKind::Roles;
+    command.threads = threads;
+    announce(command, net, shared_, [&] { shareNetwork(net); });
+    std::vector<uint64_t> sum;
+    std::exception_ptr failure;
+    if (!allSucceeded([&] { sum = countRolesShare(net, {0, ranks_, threads}); }, failure)) failOnRankZero(failure);
+    sumToRankZero(sum, true);
+    return sum;
+}
+
+Significance Coordinator::significance(const Network& net, const NullOptions& opts) {
+    // The real network's class counts: the census's code counts when it counted this one.
+    const ClassCounts classes = classify(counted_ == &net ? codes_ : codes(net, opts.threads));
+    const std::vector<double> real(classes.begin(), classes.end());
+    Command command;
+    command.kind = CommandKind::Significance;
+    command.threads = opts.threads;
+    command.networks = opts.networks;
+    command.switchesPerLink = opts.switchesPerLink;
+    command.seed = opts.seed;
+    announce(command, net, shared_, [&] { shareNetwork(net); });
+    // Rank 0's progress stands for every rank's: the blocks are of equal size and made at
+    // about the same rate, so its share done, scaled to the whole, is the run's.
+    NullOptions own = nullOptionsOf(command);
+    own.cancel = opts.cancel;
+    const IndexBlock block = indexBlock(opts.networks, 0, ranks_);
+    if (opts.progress && block.count > 0)
+        own.progress = [&opts, &block](int done, int) {
+            const int64_t whole = static_cast<int64_t>(done) * opts.networks / block.count;
+            if (done < block.count) opts.progress(static_cast<int>(whole), opts.networks);
+        };
+    std::vector<double> flat;
+    std::exception_ptr failure;
+    if (!allSucceeded([&] { flat = sampleBlock(net, own, block); }, failure)) failOnRankZero(failure);
+    std::vector<int> counts(static_cast<size_t>(ranks_)), displacements(static_cast<size_t>(ranks_));
+    for (int r = 0; r < ranks_; ++r) {
+        const IndexBlock b = indexBlock(opts.networks, r, ranks_);
+        counts[static_cast<size_t>(r)] = b.count * kClassCount;
+        displacements[static_cast<size_t>(r)] = b.first * kClassCount;
+    }
+    std::vector<double> all(static_cast<size_t>(opts.networks) * kClassCount);
+    MPI_Gatherv(flat.data(), static_cast<int>(flat.size()), MPI_DOUBLE, all.data(), counts.data(),
+                displacements.data(), MPI_DOUBLE, 0, MPI_COMM_WORLD);
+    if (opts.progress) opts.progress(opts.networks, opts.networks);
+    std::vector<std::vector<double>> samples(static_cast<size_t>(opts.networks));
+    for (size_t x = 0; x < samples.size(); ++x)
+        samples[x].assign(all.begin() + static_cast<std::ptrdiff_t>(x * kClassCount),
+                          all.begin() + static_cast<std::ptrdiff_t>((x + 1) * kClassCount));
+    return summarise(real, samples);
+}
+
+void Coordinator::finish(int status) {
+    Command command;
+    command.kind = CommandKind::Finish;
+    command.status = status;
+    broadcastCommand(command);
+}
+
+int serveRanks(int rank, int ranks) {
+    std::shared_ptr<const Network> net;
+    for (;;) {
+        Command command;
+        broadcastCommand(command);
+        if (command.kind == CommandKind::Finish) return command.status;
+        if (command.withNetwork) {
+            net.reset();
+            net = broadcastNetwork(nullptr);
+            if (!net) continue;  // some rank could not hold it: rank 0 ends the run
+        }
+        if (net) serveCount(command, *net, {rank, ranks, command.threads});
+    }
+}
+
+int runDistributedProfile(int argc, char** argv) {
+    if (!startedByLauncher()) return runProfile(argc, argv);
+    int provided = 0;
+    MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+    int ranks = 1;
+    MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+    const int rank = rankOf();
+    int status = 0;
+    if (rank == 0) {
+        Coordinator coordinator(ranks);
+        status = runProfile(argc, argv, coordinator.counts());
+        // Everything rank 0 prints is out before any rank may end.
+        std::cout.flush();
+        std::cerr.flush();
+        coordinator.finish(status);
+    } else {
+        status = serveRanks(rank, ranks);
+    }
+    MPI_Barrier(MPI_COMM_WORLD);
+    MPI_Finalize();
+    return status;
+}
+
+}  // namespace velquor

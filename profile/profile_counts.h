@@ -1,0 +1,31 @@
+// The counts a velquor-profile run makes, as replaceable functions: the census's code
+// counts, the per-node roles and the significance against randomised networks.
+//
+// The run sequence (run_profile.cpp) counts only through a ProfileCounts, so the MPI build
+// (profile/distributed.h) can substitute counts spread over the ranks of a cluster while
+// reading, messages and writing stay the command's own. Every implementation must give
+// exactly the results of localCounts(): the output does not depend on who counted.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "census/census.h"
+#include "random/significance.h"
+
+namespace velquor {
+
+struct ProfileCounts {
+    // countCodes of the network, counted on `threads` threads. Throws std::bad_alloc.
+    std::function<CodeCounts(const Network&, int threads)> codes;
+    // countRoles of the network. Throws std::bad_alloc.
+    std::function<std::vector<uint64_t>(const Network&, int threads)> roles;
+    // significance(net, opts) with the triad measure; throws as significance does.
+    std::function<Significance(const Network&, const NullOptions&)> significance;
+};
+
+// The counts of this process: countCodesParallel, countRoles and significance.
+ProfileCounts localCounts();
+
+}  // namespace velquor
