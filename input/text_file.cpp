@@ -29,7 +29,11 @@ uint64_t countLineFeeds(const char* p, size_t n) {
 }
 
 BlockReader::BlockReader(size_t blockBytes, size_t maxLineBytes, uint64_t failAt)
-    : blockBytes_(std::max<size_t>(blockBytes, 1)), maxLineBytes_(std::max<size_t>(maxLineBytes, 1)), failAt_(failAt) {}
+    : maxLineBytes_(std::max<size_t>(maxLineBytes, 1)), failAt_(failAt) {
+    // The buffer never exceeds the line limit, so that a line is refused exactly when it
+    // reaches the limit, whatever the block size.
+    blockBytes_ = std::min(std::max<size_t>(blockBytes, 1), maxLineBytes_);
+}
 
 BlockReader::~BlockReader() {
     if (fd_ >= 0) ::close(fd_);

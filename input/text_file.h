@@ -9,8 +9,9 @@
 // feed at the very end starts no further line. An empty file has no lines.
 //
 // A line longer than the block makes the buffer grow (doubling) up to a line limit; a
-// line beyond the limit ends the reading with LineTooLong, which is how endless input
-// without line feeds (/dev/zero) ends in bounded time and memory.
+// line of the limit's length or more (its line end not counted) ends the reading with
+// LineTooLong, whatever the block size, which is how endless input without line feeds
+// (/dev/zero) ends in bounded time and memory.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +60,8 @@ enum class ReadStatus {
 
 class BlockReader {
 public:
-    // blockBytes: the size of one read (at least 1); maxLineBytes: the longest line held
-    // whole; failAt: a read error is reported when reading reaches this byte offset (a
+    // blockBytes: the size of one read (at least 1, at most maxLineBytes); maxLineBytes:
+    // the line limit; failAt: a read error is reported when reading reaches this byte offset (a
     // seam for tests; UINT64_MAX for none).
     BlockReader(size_t blockBytes, size_t maxLineBytes, uint64_t failAt = UINT64_MAX);
     ~BlockReader();
