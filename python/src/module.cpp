@@ -1,19 +1,23 @@
 // The compiled part of the Python package velquor: the bindings of the census core.
 //
-// Every entry point reads its network into a pair list with the interpreter's lock held
-// (python_input.h), then builds the compact adjacency and counts with the lock released,
-// so other Python threads run meanwhile, and returns the 16-type census as a dict in
-// NetworkX's order with exact Python ints. The NetworkX-facing checks (directed graph,
-// the error types NetworkX raises) are in velquor/__init__.py, which calls
-// _adjacency_census.
+// Every entry point reads its network with the interpreter's lock held (python_input.h,
+// network.h), then builds the compact adjacency and counts with the lock released, so
+// other Python threads run meanwhile. Censuses come back as dicts in NetworkX's order
+// with exact Python ints; roles and significance as NumPy arrays. The NetworkX-facing
+// checks and the choice of input kind are in velquor/__init__.py, which calls the
+// underscored functions here.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "census/census.h"
-#include "census/link_table.h"
+#include "census/roles.h"
+#include "network.h"
 #include "python_input.h"
 #include "triad_census.h"
 
@@ -40,20 +44,13 @@ int checkedThreads(int threads) {
     return threads;
 }
 
-// The census of `pairs` over node numbers 0 .. tableNodes-1 in a network of `nodeCount`
-// nodes. Call without the interpreter's lock.
-TriadCensus countPairs(int64_t tableNodes, std::vector<int32_t>&& pairs, int64_t nodeCount, int threads) {
-    const std::shared_ptr<LinkTable> net = buildLinkTable(static_cast<int32_t>(tableNodes), std::move(pairs));
-    return triadCensus(*net, nodeCount, countAllCodes(*net, threads));
-}
-
 py::dict census(py::handle sources, py::handle targets, std::optional<int64_t> numNodes, int threads) {
     threads = checkedThreads(threads);
     PairList list = pairsFromColumns(sources, targets, numNodes);
     TriadCensus result;
     {
         py::gil_scoped_release release;
-        result = countPairs(list.nodeCount, std::move(list.pairs), list.nodeCount, threads);
+        result = censusOf(*buildTable(list.nodeCount, std::move(list.pairs)), list.nodeCount, threads);
     }
     return toDict(result);
 }
@@ -65,12 +62,89 @@ py::dict adjacencyCensus(py::dict adj, py::handle nodelist, int threads) {
     {
         py::gil_scoped_release release;
         const int64_t n = graph.whole.nodeCount;
-        result = countPairs(n, std::move(graph.whole.pairs), n, threads);
+        result = censusOf(*buildTable(n, std::move(graph.whole.pairs)), n, threads);
         // Triples with a listed node: all triples less those among the other nodes.
         if (graph.restricted)
-            result = difference(result, countPairs(n, std::move(graph.outside.pairs), graph.outside.nodeCount, threads));
+            result = difference(result, censusOf(*buildTable(n, std::move(graph.outside.pairs)),
+                                                 graph.outside.nodeCount, threads));
     }
     return toDict(result);
+}
+
+py::dict networkCensus(const PyNetwork& net, int threads) {
+    threads = checkedThreads(threads);
+    TriadCensus result;
+    {
+        py::gil_scoped_release release;
+        result = censusOf(*net.table, net.nodeCount, threads);
+    }
+    return toDict(result);
+}
+
+// Rows in the network's node numbering; nodes without links have zero rows.
+py::array_t<int64_t> nodeRoles(const PyNetwork& net, int threads) {
+    threads = checkedThreads(threads);
+    py::array_t<int64_t> rows({static_cast<py::ssize_t>(net.nodeCount), static_cast<py::ssize_t>(kRoleCount)});
+    int64_t* out = rows.mutable_data();
+    {
+        py::gil_scoped_release release;
+        const std::vector<uint64_t> roles = countRoles(*net.table, threads);
+        std::fill(out, out + net.nodeCount * kRoleCount, int64_t{0});
+        const LinkTable& table = *net.table;
+        for (int32_t c = 0; c < table.activeCount(); ++c)
+            for (int r = 0; r < kRoleCount; ++r)
+                out[static_cast<int64_t>(table.nodeIds[static_cast<size_t>(c)]) * kRoleCount + r] =
+                    static_cast<int64_t>(roles[static_cast<size_t>(c) * kRoleCount + static_cast<size_t>(r)]);
+    }
+    return rows;
+}
+
+py::array_t<double> floats(const std::vector<double>& values) {
+    py::array_t<double> a(static_cast<py::ssize_t>(values.size()));
+    std::copy(values.begin(), values.end(), a.mutable_data());
+    return a;
+}
+
+py::dict networkSignificance(const PyNetwork& net, int networks, double switchesPerLink, uint64_t seed, int threads) {
+    threads = checkedThreads(threads);
+    if (networks < 0) throw py::value_error("random must be 0 or more, not " + std::to_string(networks));
+    if (!(switchesPerLink > 0) || !std::isfinite(switchesPerLink))
+        throw py::value_error("switches must be a positive number of switch trials per link");
+    NullOptions opts;
+    opts.networks = networks;
+    opts.switchesPerLink = switchesPerLink;
+    opts.seed = seed;
+    opts.threads = threads;
+    Significance s;
+    bool finished;
+    {
+        py::gil_scoped_release release;
+        finished = interruptible(*net.table, opts, s, [] {
+            py::gil_scoped_acquire acquire;
+            return PyErr_CheckSignals() != 0;
+        });
+    }
+    if (!finished) throw py::error_already_set();  // the KeyboardInterrupt (or other signal error) raised
+    py::array_t<int64_t> classes(kClassCount), counts(kClassCount);
+    py::array_t<bool> zDefined(kClassCount);
+    py::list types;
+    for (int c = 0; c < kClassCount; ++c) {
+        classes.mutable_data()[c] = c + 1;
+        counts.mutable_data()[c] = static_cast<int64_t>(s.real[static_cast<size_t>(c)]);
+        zDefined.mutable_data()[c] = s.zDefined[static_cast<size_t>(c)];
+        types.append(py::str(triadTypeName(c + 1)));
+    }
+    py::dict result;
+    result["class"] = classes;
+    result["type"] = types;
+    result["count"] = counts;
+    result["mean"] = floats(s.mean);
+    result["sd"] = floats(s.sd);
+    result["z"] = floats(s.z);
+    result["p"] = floats(s.p);
+    result["profile"] = floats(s.profile);
+    result["z_defined"] = zDefined;
+    return result;
 }
 
 }  // namespace
@@ -83,6 +157,16 @@ PYBIND11_MODULE(_velquor, m) {
     py::tuple names(kTriadTypeCount);
     for (int t = 0; t < kTriadTypeCount; ++t) names[static_cast<size_t>(t)] = py::str(kTriadTypeNames[t]);
     m.attr("TRIAD_TYPES") = names;
+    py::tuple classTypes(kClassCount);
+    for (int c = 0; c < kClassCount; ++c) classTypes[static_cast<size_t>(c)] = py::str(triadTypeName(c + 1));
+    m.attr("CLASS_TYPES") = classTypes;
+    py::tuple roleNames(kRoleCount), roleClasses(kRoleCount);
+    for (int r = 0; r < kRoleCount; ++r) {
+        roleNames[static_cast<size_t>(r)] = py::str(roleInfo(r).name);
+        roleClasses[static_cast<size_t>(r)] = py::int_(roleInfo(r).motifClass);
+    }
+    m.attr("ROLE_NAMES") = roleNames;
+    m.attr("ROLE_CLASSES") = roleClasses;
 
     m.def("census", &census, py::arg("sources"), py::arg("targets"), py::arg("num_nodes") = py::none(),
           py::kw_only(), py::arg("threads") = 0,
@@ -105,8 +189,21 @@ negative id or one not below num_nodes (naming the first bad position); TypeErro
 a non-integer id; MemoryError when memory runs out.)doc");
 
     m.def("_adjacency_census", &adjacencyCensus, py::arg("adj"), py::arg("nodelist"), py::arg("threads"),
-          R"doc(_adjacency_census(adj, nodelist, threads) -> dict[str, int]
+          "The census of NetworkX's adjacency dict (G._adj); with a node list, only the triples with "
+          "a listed node. Used by velquor.triadic_census.");
 
-The census of NetworkX's adjacency dict (G._adj: node -> successors). With a node list,
-only the triples with at least one listed node. Used by velquor.triadic_census.)doc");
+    py::class_<PyNetwork>(m, "_Network", "A network built for counting: compact adjacency, node count, node names.")
+        .def_readonly("node_count", &PyNetwork::nodeCount)
+        .def_readonly("nodes", &PyNetwork::nodes);
+    m.def("_network_from_columns", &networkFromColumns, py::arg("sources"), py::arg("targets"),
+          py::arg("num_nodes") = py::none(), "A _Network of link columns (see census).");
+    m.def("_network_from_adjacency", &networkFromAdjacency, py::arg("adj"),
+          "A _Network of NetworkX's adjacency dict, nodes in its order.");
+    m.def("_network_from_file", &networkFromFile, py::arg("path"), py::arg("delimiter"), py::arg("header"),
+          py::arg("num_nodes"), "A _Network of a link-list file, read as velquor-profile reads it.");
+    m.def("_census", &networkCensus, py::arg("network"), py::arg("threads"), "The 16-type census of a _Network.");
+    m.def("_node_roles", &nodeRoles, py::arg("network"), py::arg("threads"),
+          "int64 array (nodes, 30): each node's count at each role, rows in the network's node order.");
+    m.def("_significance", &networkSignificance, py::arg("network"), py::arg("random"), py::arg("switches"),
+          py::arg("seed"), py::arg("threads"), "Significance of the 13 class counts against randomised networks.");
 }

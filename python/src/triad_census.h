@@ -1,39 +1,38 @@
-// The 16-type triad census of a network with isolated nodes: what the Python module
-// returns for every entry point.
+// The counts the module returns, as plain C++ over a built network: the 16-type census,
+// the per-node roles and the significance against randomised networks.
 //
-// The census core counts the triples of active nodes only (census/link_table.h); a
-// network handed over from Python also has nodes without any link, and every node takes
-// part in the census. A triple with one inactive node has the type of the pair of its
-// two other nodes (003, 012 or 102); a triple with two or three inactive nodes is 003.
-// The 003 count is the remainder of all C(n, 3) triples, so it is exact at any size,
-// where the core's own count of code 0 wraps modulo 2^64.
-//
-// Pure C++: knows nothing of Python, so that it can be reasoned about (and counted) with
-// the interpreter's lock released.
+// Called by module.cpp without the interpreter's lock (except interruptible, which takes
+// it briefly to look for signals). The census is profile/full_census.h's, so every entry
+// point and velquor-profile give the same numbers; small networks are counted on the
+// calling thread alone, where starting threads would cost more than the count.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "census/census.h"
 #include "census/uint128.h"
+#include "random/significance.h"
 
 namespace velquor {
 
 // Indexed like kTriadTypeNames (NetworkX's order).
 using TriadCensus = std::array<UInt128, kTriadTypeCount>;
 
-// The census of a network of `nodeCount` nodes whose links are those of `net`
-// (net.activeCount() <= nodeCount), from the code counts of its active triples.
-// Does not throw and does not allocate.
-TriadCensus triadCensus(const Network& net, int64_t nodeCount, const CodeCounts& codes);
-
-// The code counts of every triple of active nodes on `threads` threads (0: all
-// processors); small networks are counted on the calling thread alone, where starting
-// threads would cost more than the count. Throws std::bad_alloc.
-CodeCounts countAllCodes(const Network& net, int threads);
+// The census of a network of nodeCount >= net.activeCount() nodes whose links are those
+// of `net`, counted on `threads` threads (0: all processors). Throws std::bad_alloc.
+TriadCensus censusOf(const Network& net, int64_t nodeCount, int threads);
 
 // a - b type by type (b counts a subset of a's triples). Does not throw.
 TriadCensus difference(const TriadCensus& a, const TriadCensus& b);
+
+// significance(net, opts) run on a thread of its own while the calling thread, every
+// `pollMillis` ms, calls `interrupted` (which may take the interpreter's lock and look
+// for signals); when it returns true, the run is cancelled through opts.cancel and
+// interruptible returns false once the run has stopped. Rethrows what the run throws.
+bool interruptible(const Network& net, NullOptions opts, Significance& result, const std::function<bool()>& interrupted,
+                   int pollMillis = 20);
 
 }  // namespace velquor

@@ -1,0 +1,73 @@
+// Networks from each kind of input (see network.h).
+#include "network.h"
+
+#include <utility>
+
+#include "profile/edge_list.h"
+#include "python_input.h"
+
+namespace py = pybind11;
+
+namespace velquor {
+
+std::shared_ptr<const LinkTable> buildTable(int64_t nodeCount, std::vector<int32_t>&& pairs) {
+    size_t kept = 0;
+    for (size_t x = 0; x < pairs.size(); x += 2)
+        if (pairs[x] != pairs[x + 1]) {
+            pairs[kept++] = pairs[x];
+            pairs[kept++] = pairs[x + 1];
+        }
+    pairs.resize(kept);
+    return buildLinkTable(static_cast<int32_t>(nodeCount), std::move(pairs));
+}
+
+PyNetwork networkFromColumns(py::handle sources, py::handle targets, std::optional<int64_t> numNodes) {
+    PairList list = pairsFromColumns(sources, targets, numNodes);
+    PyNetwork net;
+    net.nodeCount = list.nodeCount;
+    py::gil_scoped_release release;
+    net.table = buildTable(list.nodeCount, std::move(list.pairs));
+    return net;
+}
+
+PyNetwork networkFromAdjacency(py::dict adj) {
+    AdjacencyPairs graph = pairsFromAdjacency(adj, py::none());
+    PyNetwork net;
+    net.nodeCount = graph.whole.nodeCount;
+    net.nodes = py::list(adj);
+    py::gil_scoped_release release;
+    net.table = buildTable(graph.whole.nodeCount, std::move(graph.whole.pairs));
+    return net;
+}
+
+PyNetwork networkFromFile(const std::string& path, char delimiter, int header, int64_t numNodes) {
+    EdgeListOptions options;
+    options.delimiter = delimiter;
+    options.header = header < 0 ? HeaderMode::Detect : header > 0 ? HeaderMode::Present : HeaderMode::Absent;
+    options.declaredNodes = numNodes;
+    EdgeList edges;
+    PyNetwork net;
+    {
+        py::gil_scoped_release release;
+        try {
+            edges = readEdgeList(path, options);
+        } catch (const ReadError& e) {
+            throw py::value_error(path + (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string()) + ": " +
+                                  e.what());
+        } catch (const std::invalid_argument& e) {
+            throw py::value_error(e.what());
+        }
+        net.nodeCount = edges.nodeCount;
+        net.table = buildTable(edges.nodeCount, std::move(edges.pairs));
+    }
+    py::list names(static_cast<size_t>(edges.nodeCount));
+    for (int32_t v = 0; v < edges.nodeCount; ++v) {
+        if (edges.labelled) names[static_cast<size_t>(v)] = py::str(edges.labels[static_cast<size_t>(v)]);
+        else if (edges.ids.empty()) names[static_cast<size_t>(v)] = py::int_(v);
+        else names[static_cast<size_t>(v)] = py::int_(edges.ids[static_cast<size_t>(v)]);
+    }
+    net.nodes = std::move(names);
+    return net;
+}
+
+}  // namespace velquor
