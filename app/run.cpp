@@ -70,7 +70,13 @@ int endEarly(const Velquor3& counter, const std::string& path, ReadOutcome read)
 // Reads, counts and writes the result. Throws std::bad_alloc.
 int countFile(const Arguments& args) {
     auto counter = std::make_unique<Velquor3>();
-    const ReadOutcome read = args.matrixMode ? readMatrix(*counter, args.path) : readLinkList(*counter, args.path);
+    // The count reads the link table alone, so no dense matrix is built; -par parses on
+    // every processor.
+    ReadOptions reading;
+    reading.denseLimit = 0;
+    reading.threads = args.parallelMode ? 0 : 1;
+    const ReadOutcome read =
+        args.matrixMode ? readMatrix(*counter, args.path, reading) : readLinkList(*counter, args.path, reading);
     if (read != ReadOutcome::Filled) return endEarly(*counter, args.path, read);
     if (args.parallelMode)
         countParallel(*counter);
