@@ -1,13 +1,22 @@
-# Type stubs of the package velquor (the compiled _velquor and the Python wrappers).
+# Type stubs of the package velquor (the compiled _velquor and the Python wrappers in
+# __init__.py): the public functions and constants.
+import os
 from collections.abc import Iterable, Sequence
-from typing import Any, Final, Optional, Union
+from typing import Any, Final, Literal, NamedTuple, Optional, Union, overload
 
+import numpy
 import numpy.typing
 
-_Ids = Union[Sequence[int], "numpy.typing.NDArray[Any]", Iterable[int]]
+_Ids = Union[Sequence[int], numpy.typing.NDArray[numpy.integer[Any]], Iterable[int]]
+_Path = Union[str, bytes, os.PathLike[str]]
+# A NetworkX DiGraph, a link-list file, or link columns (sources, targets).
+_NetworkLike = Union[Any, _Path, tuple[_Ids, _Ids]]
 
 __version__: Final[str]
-TRIAD_TYPES: Final[tuple[str, ...]]
+TRIAD_TYPES: Final[tuple[str, ...]]   # the 16 types, NetworkX's order
+CLASS_TYPES: Final[tuple[str, ...]]   # the type of motif class 1 .. 13
+ROLE_NAMES: Final[tuple[str, ...]]    # the 30 roles
+ROLE_CLASSES: Final[tuple[int, ...]]  # the motif class of each role
 
 def census(
     sources: _Ids,
@@ -17,3 +26,52 @@ def census(
     threads: int = 0,
 ) -> dict[str, int]: ...
 def triadic_census(G: Any, nodelist: Optional[Iterable[Any]] = None, *, threads: int = 0) -> dict[str, int]: ...
+def census_file(
+    path: _Path,
+    *,
+    delimiter: Optional[str] = None,
+    header: Optional[bool] = None,
+    num_nodes: Optional[int] = None,
+    threads: int = 0,
+) -> dict[str, int]: ...
+
+class NodeRoles(NamedTuple):
+    counts: numpy.typing.NDArray[numpy.int64]  # shape (nodes, 30)
+    nodes: list[Any]
+    names: tuple[str, ...]
+    classes: tuple[int, ...]
+
+def node_roles(
+    network: _NetworkLike,
+    *,
+    num_nodes: Optional[int] = None,
+    delimiter: Optional[str] = None,
+    header: Optional[bool] = None,
+    threads: int = 0,
+) -> NodeRoles: ...
+@overload
+def significance(
+    network: _NetworkLike,
+    *,
+    random: int,
+    switches: float = 10.0,
+    seed: int = 1,
+    threads: int = 0,
+    num_nodes: Optional[int] = None,
+    delimiter: Optional[str] = None,
+    header: Optional[bool] = None,
+    as_frame: Literal[False] = False,
+) -> dict[str, Any]: ...
+@overload
+def significance(
+    network: _NetworkLike,
+    *,
+    random: int,
+    switches: float = 10.0,
+    seed: int = 1,
+    threads: int = 0,
+    num_nodes: Optional[int] = None,
+    delimiter: Optional[str] = None,
+    header: Optional[bool] = None,
+    as_frame: Literal[True],
+) -> Any: ...
