@@ -1,0 +1,134 @@
+// Shares of a distributed run's counts (see rank_share.h).
+//
+// Which thread touches what: within a rank, every task counts one range into its own
+// counts, reading the shared network, which no thread writes; the counts are added on
+// the calling thread once every thread has ended.
+#include "parallel/rank_share.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "census/roles.h"
+#include "census/uint128.h"
+#include "parallel/parallel_count.h"
+#include "parallel/threads.h"
+
+namespace velquor {
+
+namespace {
+
+void checkShare(const RankShare& share) {
+    if (share.ranks < 1 || share.rank < 0 || share.rank >= share.ranks)
+        throw std::invalid_argument("rank outside 0 .. ranks-1");
+}
+
+int threadsOf(const RankShare& share) { return share.threads > 0 ? share.threads : availableProcessors(); }
+
+// Bounds of `ranges` contiguous ranges of about equal total work, each bound placed where
+// the running sum passes its target by no more than half the bounding node's work.
+std::vector<uint32_t> splitByWork(const std::vector<uint64_t>& work, int ranges) {
+    const uint32_t a = static_cast<uint32_t>(work.size());
+    uint64_t total = 0;
+    for (uint64_t w : work) total += w;
+    std::vector<uint32_t> bounds(static_cast<size_t>(ranges) + 1, a);
+    bounds[0] = 0;
+    uint64_t sum = 0;
+    uint32_t i = 0;
+    for (int r = 1; r < ranges; ++r) {
+        const UInt128 target = static_cast<UInt128>(total) * static_cast<unsigned>(r) / static_cast<unsigned>(ranges);
+        while (i < a && sum + work[i] / 2 < target) sum += work[i++];
+        bounds[static_cast<size_t>(r)] = i;
+    }
+    return bounds;
+}
+
+// Equal slices of the neighbour lists, for the parts whose work is one pass over them.
+std::vector<uint32_t> linkSlices(const Network& net, int slices) {
+    const uint32_t a = static_cast<uint32_t>(net.activeCount());
+    std::vector<uint32_t> bounds(static_cast<size_t>(slices) + 1, a);
+    bounds[0] = 0;
+    const uint64_t total = net.start.empty() ? 0 : net.start[a] + a;
+    uint32_t c = 0;
+    for (int s = 1; s < slices; ++s) {
+        const uint64_t target = total * static_cast<uint64_t>(s) / static_cast<uint64_t>(slices);
+        while (c < a && net.start[c] + c < target) ++c;
+        bounds[static_cast<size_t>(s)] = c;
+    }
+    return bounds;
+}
+
+}  // namespace
+
+CodeCounts countCodesShare(const Network& net, const RankShare& share) {
+    checkShare(share);
+    const int threads = threadsOf(share);
+    const int sub = threads == 1 ? 1 : 4 * threads;
+    const std::vector<uint32_t> plan = planRanges(net, share.ranks * sub);
+    const std::vector<uint32_t> linear = linkSlices(net, share.ranks * threads);
+    const bool ranked = !net.orientedStart.empty();
+    const CensusPart heavy = ranked ? CensusPart::ClosedTriples : CensusPart::FirstNodes;
+    const int tasks = sub + (ranked ? 2 : 1) * threads;
+    std::vector<CodeCounts> partial(static_cast<size_t>(tasks), CodeCounts{});
+    runTasks(tasks, threads, [&](int task, int) {
+        CodeCounts& codes = partial[static_cast<size_t>(task)];
+        if (task < sub) {
+            const size_t x = static_cast<size_t>(share.rank) * static_cast<size_t>(sub) + static_cast<size_t>(task);
+            countCodesPart(net, heavy, plan[x], plan[x + 1], codes);
+            return;
+        }
+        const int light = task - sub;
+        const size_t s = static_cast<size_t>(share.rank) * static_cast<size_t>(threads) +
+                         static_cast<size_t>(light % threads);
+        const CensusPart part = light < threads ? CensusPart::LaterNodes : CensusPart::FirstNodes;
+        countCodesPart(net, part, linear[s], linear[s + 1], codes);
+    });
+    CodeCounts sum{};
+    for (const CodeCounts& codes : partial)
+        for (size_t c = 0; c < sum.size(); ++c) sum[c] += codes[c];
+    return sum;
+}
+
+std::vector<uint32_t> planFirstNodeRanges(const Network& net, int ranges) {
+    if (ranges < 1) ranges = 1;
+    // The closed-triple listing through the pair (i, j), j above i, scans the shorter of
+    // the two nodes' rests above j (census/engine.cpp).
+    const uint32_t a = static_cast<uint32_t>(net.activeCount());
+    std::vector<uint64_t> work(a, 0);
+    const uint32_t* entries = net.entries.data();
+    for (uint32_t i = 0; i < a; ++i) {
+        const uint64_t begin = net.start[i] + net.lowerCount[i], end = net.start[i + 1];
+        uint64_t cost = 1 + (end - begin);
+        for (uint64_t x = begin; x < end; ++x) {
+            const uint32_t j = entries[x] >> 2;
+            const uint64_t restI = end - x - 1, restJ = net.start[j + 1] - net.start[j] - net.lowerCount[j];
+            cost += std::min(restI, restJ);
+        }
+        work[i] = cost;
+    }
+    return splitByWork(work, ranges);
+}
+
+std::vector<uint64_t> countRolesShare(const Network& net, const RankShare& share) {
+    checkShare(share);
+    const int threads = threadsOf(share);
+    const std::vector<uint32_t> plan = planFirstNodeRanges(net, share.ranks * threads);
+    const size_t first = static_cast<size_t>(share.rank) * static_cast<size_t>(threads);
+    std::vector<std::vector<uint64_t>> partial(static_cast<size_t>(threads));
+    runTasks(threads, threads, [&](int task, int) {
+        const size_t x = first + static_cast<size_t>(task);
+        countRolesRange(net, plan[x], plan[x + 1], partial[static_cast<size_t>(task)]);
+    });
+    std::vector<uint64_t> roles = std::move(partial[0]);
+    roles.resize(static_cast<size_t>(net.activeCount()) * kRoleCount, 0);
+    for (size_t t = 1; t < partial.size(); ++t)
+        for (size_t x = 0; x < partial[t].size(); ++x) roles[x] += partial[t][x];
+    return roles;
+}
+
+IndexBlock indexBlock(int networks, int rank, int ranks) {
+    const int64_t r = networks, k = ranks > 0 ? ranks : 1;
+    const int64_t first = r * rank / k, next = r * (rank + 1) / k;
+    return {static_cast<int>(first), static_cast<int>(next - first)};
+}
+
+}  // namespace velquor
