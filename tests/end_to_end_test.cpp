@@ -127,15 +127,10 @@ TEST(EndToEnd, InfoPrintsTheBannerOnly) {
         testing::writeFile(dir.file("net.txt"), kWorked);
         const testing::RunResult run = testing::runVelquor(dir.path(), args);
         EXPECT_EQ(run.status, 0);
-        const std::string head = "\n\n\tVelquor\n\t\tversion: 2.0\n";
-        ASSERT_EQ(run.output.compare(0, head.size(), head), 0) << run.output;
-        // Then two lines each starting with two tabs, and an empty line.
-        const std::string rest = run.output.substr(head.size());
-        const size_t first = rest.find('\n'), second = rest.find('\n', first + 1);
-        ASSERT_NE(second, std::string::npos) << run.output;
-        EXPECT_EQ(rest.compare(0, 2, "\t\t"), 0) << run.output;
-        EXPECT_EQ(rest.compare(first + 1, 2, "\t\t"), 0) << run.output;
-        EXPECT_EQ(rest.substr(second + 1), "\n") << run.output;
+        EXPECT_EQ(run.output,
+                  "\n\n\tVelquor\n\t\tversion: 2.0\n"
+                  "\t\tby the Velquor developers: 3-node motif census of directed networks\n"
+                  "\t\tdocumentation: README.md of the Velquor sources\n\n");
         EXPECT_EQ(testing::listing(dir.path()), std::set<std::string>{"net.txt"});
     }
 }

@@ -349,6 +349,41 @@ TEST(FaultReads, ReadErrorsAtEveryRead) {
     EXPECT_TRUE(problems.lines.empty()) << problems.text();
 }
 
+// Opening the input: ENOMEM is memory in both formats; any other failure is a file that
+// cannot be opened, which a link list reads as no links (zeros and the warning) and a
+// matrix reports.
+TEST(FaultReads, OpenFailures) {
+    SKIP_WITHOUT_INJECTION();
+    const std::string list = dataText("ecoli-transcription.txt"), matrix = dataText("florida-bay-wet.matrix.txt");
+    const std::string zeros = cleanResult("", {});
+    struct Row {
+        const std::string* input;
+        std::vector<std::string> flags;
+        const char* faults;
+        const char* message;
+        int status;
+    };
+    const Row rows[] = {
+        {&list, {}, "open:1:ENOMEM", kNoMemory, 255},
+        {&list, {"-par"}, "open:1:ENOMEM", kNoMemory, 255},
+        {&matrix, {"-am"}, "open:1:ENOMEM", kNoMemory, 255},
+        {&matrix, {"-am"}, "open:1:EACCES", "Error opening file!", 255},
+        {&list, {}, "open:1:EACCES", "Warning: not enough links detected!", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.faults) + (row.flags.empty() ? "" : " " + row.flags[0]));
+        Scene scene(*row.input);
+        std::vector<std::string> args = {"net.txt"};
+        args.insert(args.end(), row.flags.begin(), row.flags.end());
+        const FaultRun run = runInjected(scene.dir, args, {row.faults, "net.txt"});
+        EXPECT_EQ(run.report.fired("open"), 1u);
+        EXPECT_EQ(run.run.status, row.status);
+        EXPECT_TRUE(testing::isLogLine(run.run.output, row.message)) << run.run.output;
+        EXPECT_EQ(testing::readFile(scene.dir.file("net_MAT.txt")), row.status == 0 ? zeros : kEarlier);
+        EXPECT_EQ(testing::listing(scene.dir.path()), (std::set<std::string>{"error.log", "net.txt", "net_MAT.txt"}));
+    }
+}
+
 // -par when threads cannot be created: the first, each one in turn, or none at all.
 // The threads that exist do all the work, with the same result.
 TEST(FaultThreads, ParallelRunsWithTheThreadsItGets) {
