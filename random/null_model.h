@@ -36,8 +36,6 @@
 #include <vector>
 
 #include "census/census.h"
-#include "random/pair_set.h"
-#include "random/rng.h"
 
 namespace velquor {
 
@@ -80,7 +78,9 @@ private:
 // one network to the next. Not shareable between threads.
 class Randomiser {
 public:
-    explicit Randomiser(const NullModel& model) : model_(model) {}
+    // Throws std::bad_alloc.
+    explicit Randomiser(const NullModel& model);
+    ~Randomiser();
     Randomiser(const Randomiser&) = delete;
     Randomiser& operator=(const Randomiser&) = delete;
 
@@ -91,27 +91,11 @@ public:
     std::shared_ptr<const Network> run(uint64_t seed, uint64_t index, double switchesPerLink,
                                        SwitchStats* stats = nullptr, const std::atomic<bool>* cancel = nullptr);
 
-private:
-    // One switch trial: its move and the links it picked, drawn before the trial is made so
-    // that the memory it will touch can be fetched ahead (the draws never depend on the
-    // network, so drawing ahead leaves the sequence of trials unchanged).
-    struct Trial {
-        uint32_t move;        // kSwitch, kRotate or kMutual
-        uint32_t cross;       // kMutual: the second outcome, {a,c}, {b,d}
-        uint64_t i, j, k;     // links (kMutual: pairs) picked
-    };
-    Trial draw(Rng& rng) const;
-    void prefetchLinks(const Trial& t) const;
-    void prefetchPairs(const Trial& t) const;
-    bool make(const Trial& t);
-    bool switchOneWay(uint64_t i, uint64_t j);
-    bool rotateOneWay(uint64_t i, uint64_t j, uint64_t k);
-    bool switchMutual(uint64_t i, uint64_t j, bool cross);
-    std::shared_ptr<const Network> build() const;
+    class Chain;  // the switch chain at the key width the network's size allows (null_model.cpp)
 
+private:
     const NullModel& model_;
-    std::vector<uint64_t> oneWay_, mutual_;
-    PairSet linked_;
+    std::unique_ptr<Chain> chain_;
 };
 
 // The randomised network number `index` of a significance run with `seed`: the real network

@@ -4,7 +4,9 @@
 // Open addressing with linear probing in a power-of-two table kept at most half full;
 // removal shifts the following entries of the probe run back (no tombstones), so a table
 // stays as fast after a million switches as when it was filled. A pair {u, v} of compact
-// nodes (below 2^30) is the key min << 32 | max; kEmpty is never a key.
+// nodes is the key min << H | max for H half the key's bits: 64-bit keys for nodes below
+// 2^30, 32-bit keys (half the memory, so more of the set stays in cache) for nodes below
+// 2^16 - 1. kEmpty (all bits set) is never a key.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +15,14 @@
 
 namespace velquor {
 
-class PairSet {
+template <class Key>
+class BasicPairSet {
 public:
-    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    static constexpr Key kEmpty = static_cast<Key>(~Key{0});
+    static constexpr int kHalf = 4 * static_cast<int>(sizeof(Key));
 
-    static uint64_t key(uint32_t u, uint32_t v) {
-        return u < v ? (uint64_t{u} << 32 | v) : (uint64_t{v} << 32 | u);
+    static Key key(uint32_t u, uint32_t v) {
+        return u < v ? static_cast<Key>(Key{u} << kHalf | v) : static_cast<Key>(Key{v} << kHalf | u);
     }
 
     // Empties the set and sizes it for up to `capacity` keys. Throws std::bad_alloc.
@@ -30,7 +34,7 @@ public:
         slots_.assign(mask_ + 1, kEmpty);
     }
 
-    bool contains(uint64_t k) const {
+    bool contains(Key k) const {
         for (size_t i = home(k);; i = (i + 1) & mask_) {
             if (slots_[i] == k) return true;
             if (slots_[i] == kEmpty) return false;
@@ -38,17 +42,17 @@ public:
     }
 
     // Asks the processor to fetch the slot where a search for `k` starts (a hint only).
-    void prefetch(uint64_t k) const { __builtin_prefetch(&slots_[home(k)]); }
+    void prefetch(Key k) const { __builtin_prefetch(&slots_[home(k)]); }
 
     // Adds a key the set does not hold (the caller knows it is absent).
-    void insert(uint64_t k) {
+    void insert(Key k) {
         size_t i = home(k);
         while (slots_[i] != kEmpty) i = (i + 1) & mask_;
         slots_[i] = k;
     }
 
     // Removes a key the set holds.
-    void erase(uint64_t k) {
+    void erase(Key k) {
         size_t hole = home(k);
         while (slots_[hole] != k) hole = (hole + 1) & mask_;
         for (size_t i = (hole + 1) & mask_; slots_[i] != kEmpty; i = (i + 1) & mask_) {
@@ -64,11 +68,14 @@ public:
     }
 
 private:
-    size_t home(uint64_t k) const { return static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> shift_); }
+    size_t home(Key k) const { return static_cast<size_t>((uint64_t{k} * 0x9E3779B97F4A7C15ull) >> shift_); }
 
-    std::vector<uint64_t> slots_;
+    std::vector<Key> slots_;
     size_t mask_ = 0;
     int shift_ = 60;
 };
+
+using PairSet = BasicPairSet<uint64_t>;
+using NarrowPairSet = BasicPairSet<uint32_t>;
 
 }  // namespace velquor

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "random/null_model.h"
+#include "random/rng.h"
 #include "random_fixtures.h"
 
 namespace velquor {

@@ -14,16 +14,20 @@ TEST(PairSet, KeyIsTheUnorderedPair) {
     EXPECT_EQ(PairSet::key(3, 9), PairSet::key(9, 3));
     EXPECT_NE(PairSet::key(3, 9), PairSet::key(3, 8));
     EXPECT_EQ(PairSet::key(0, 1), uint64_t{1});
+    EXPECT_EQ(PairSet::key(1, 0x3FFFFFFF), uint64_t{0x13FFFFFFF});
+    EXPECT_EQ(NarrowPairSet::key(9, 3), NarrowPairSet::key(3, 9));
+    EXPECT_EQ(NarrowPairSet::key(65533, 2), uint32_t{0x2FFFD});
 }
 
-TEST(PairSet, AgreesWithStdSetUnderChurn) {
+template <class Set>
+void churn() {
     for (size_t capacity : {8, 50}) {
-        PairSet set;
+        Set set;
         set.reset(capacity);
         std::set<uint64_t> model;
         Rng rng(networkStream(capacity, 0));
         for (int step = 0; step < 200000; ++step) {
-            const uint64_t k = PairSet::key(static_cast<uint32_t>(rng.below(12)), static_cast<uint32_t>(rng.below(12)));
+            const auto k = Set::key(static_cast<uint32_t>(rng.below(12)), static_cast<uint32_t>(rng.below(12)));
             ASSERT_EQ(set.contains(k), model.count(k) == 1);
             if (model.count(k)) {
                 set.erase(k);
@@ -34,8 +38,13 @@ TEST(PairSet, AgreesWithStdSetUnderChurn) {
             }
         }
         for (uint32_t u = 0; u < 12; ++u)
-            for (uint32_t v = 0; v < 12; ++v) EXPECT_EQ(set.contains(PairSet::key(u, v)), model.count(PairSet::key(u, v)) == 1);
+            for (uint32_t v = 0; v < 12; ++v) EXPECT_EQ(set.contains(Set::key(u, v)), model.count(Set::key(u, v)) == 1);
     }
+}
+
+TEST(PairSet, AgreesWithStdSetUnderChurn) {
+    churn<PairSet>();
+    churn<NarrowPairSet>();
 }
 
 }  // namespace
