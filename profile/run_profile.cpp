@@ -202,6 +202,8 @@ int runProfile(int argc, const char* const* argv, const ProfileCounts& counts) {
         note(e.what());
     } catch (const std::bad_alloc&) {
         note("not enough memory");
+    } catch (const std::exception& e) {  // a fault of a library below, reported, never a crash
+        note(e.what());
     }
     return 1;
 }
