@@ -45,11 +45,15 @@ std::map<std::string, UInt128> censusByMan(const FullCensus& census) {
     return counts;
 }
 
+// The links as lines, every third one twice (a repeated link counts once).
 std::string linkText(const SmallNet& net, bool labels) {
     std::string text;
-    for (auto [a, b] : net.links)
-        text += labels ? "n" + std::to_string(a) + ",n" + std::to_string(b) + ",1.5\n"
-                       : std::to_string(a) + "\t" + std::to_string(b) + "\n";
+    for (size_t x = 0; x < net.links.size(); ++x) {
+        const auto [a, b] = net.links[x];
+        const std::string line = labels ? "n" + std::to_string(a) + ",n" + std::to_string(b) + ",1.5\n"
+                                        : std::to_string(a) + "\t" + std::to_string(b) + "\n";
+        text += x % 3 == 0 ? line + line : line;
+    }
     return text;
 }
 
