@@ -42,14 +42,24 @@ namespace {
 
 inline uint32_t flipType(uint32_t t) { return t == 3 ? 3 : 3 - t; }
 
+// Binomial coefficients, exact where the result fits 128 bits. The 32-bit forms divide
+// before multiplying, so that the hot per-node terms need no 128-bit division.
 UInt128 choose2(UInt128 x) { return x < 2 ? 0 : x * (x - 1) / 2; }
-UInt128 choose3(UInt128 x) { return x < 3 ? 0 : x * (x - 1) * (x - 2) / 6; }
 UInt128 choose4(UInt128 x) { return x < 4 ? 0 : x * (x - 1) / 2 * ((x - 2) * (x - 3) / 2) / 6; }
+uint64_t choose2(uint32_t x) { return x < 2 ? 0 : uint64_t{x} * (x - 1) / 2; }
+UInt128 choose3(uint32_t x) {
+    if (x < 3) return 0;
+    uint64_t f[3] = {x, x - 1u, x - 2u};
+    f[f[0] % 2 ? 1 : 0] /= 2;
+    f[f[0] % 3 == 0 ? 0 : f[1] % 3 == 0 ? 1 : 2] /= 3;
+    return UInt128{f[0] * f[1]} * f[2];
+}
 
 // The network in degree order. Too much data to copy.
 struct Ranked {
     std::vector<uint64_t> start;                  // rank r's entries: start[r] .. start[r + 1] - 1
     std::vector<uint32_t> entries;                // neighbour rank << 2 | local type
+    std::vector<uint32_t> lower;                  // neighbours ranked below, which come first
     std::vector<std::array<uint32_t, 3>> degree;  // neighbours by local type
     Ranked() = default;
     Ranked(const Ranked&) = delete;
@@ -71,6 +81,7 @@ void buildRanked(const LinkTable& t, Ranked& r) {
     }
     r.entries.resize(t.entries.size());
     r.degree.assign(a, {0, 0, 0});
+    r.lower.assign(a, 0);
     std::vector<uint64_t> fill(r.start.begin(), r.start.end() - 1);
     for (uint32_t x = 0; x < a; ++x) {
         const uint32_t v = static_cast<uint32_t>(keys[x]);
@@ -80,6 +91,7 @@ void buildRanked(const LinkTable& t, Ranked& r) {
             const uint32_t ru = rankOf[u];
             r.entries[fill[ru]++] = x << 2 | fromU;
             ++r.degree[ru][fromU - 1];
+            r.lower[ru] += x < ru;
         }
     }
 }
@@ -118,17 +130,37 @@ void addTally(QuadTally& to, const QuadTally& from) {
     addInto(to.clique, from.clique);
 }
 
-constexpr uint32_t kNoSlot = UINT32_MAX;
+// One byte of worker state per node, all zero between top nodes:
+//   bits 0-1  the node's pair type from the top node b (0: not b's neighbour)
+//   bits 2-3  its pair type from c, on the common neighbours of b and c below c while c
+//             is scanned
+//   bits 4-7  the wedges b - u - node of the top node b: 0 none, 1 .. 9 one wedge of bin
+//             value - 1, kSeveralWedges a histogram (histogramOf)
+// One byte keeps the array that every scanned entry touches in the processor's cache.
+constexpr uint32_t kSeveralWedges = 10;
 
-// One worker's marks and wedge histograms, all of them empty between top nodes.
 struct Scratch {
-    std::vector<uint8_t> mark;       // bits 0-1: type from the top node b; bits 2-3: from c
-    std::vector<uint32_t> slotOf;    // the wedge histogram of an opposite node, or kNoSlot
-    std::vector<std::array<uint32_t, 9>> slots;
-    std::vector<uint32_t> slotNode;
-    std::vector<uint32_t> common;    // common neighbours of b and c ranked below c
-    explicit Scratch(uint32_t a) : mark(a, 0), slotOf(a, kNoSlot) {}
+    std::vector<uint8_t> state;
+    std::vector<uint32_t> histogramOf;               // valid where the wedge field is kSeveralWedges
+    std::vector<std::array<uint32_t, 9>> histograms; // of the current top node
+    std::vector<uint32_t> touched;                   // nodes with wedges of the current top node
+    std::vector<uint32_t> common;                    // common neighbours of b and c below c
+    // Pairs of wedges of the current top node to one opposite node, by [later bin][earlier
+    // bin], added as each wedge arrives; folded into the tally at least every 2^32 wedges,
+    // which keeps every entry below 2^63.
+    uint64_t wedgePairs[9][9] = {};
+    uint64_t pairedWedges = 0;
+    explicit Scratch(uint32_t a) : state(a, 0), histogramOf(a, 0) {}
 };
+
+void foldWedgePairs(Scratch& s, QuadTally& t) {
+    for (int p = 0; p < 9; ++p) {
+        t.cycle[p][p] += s.wedgePairs[p][p];
+        for (int q = p + 1; q < 9; ++q) t.cycle[p][q] += UInt128{s.wedgePairs[p][q]} + s.wedgePairs[q][p];
+    }
+    std::fill(&s.wedgePairs[0][0], &s.wedgePairs[0][0] + 81, uint64_t{0});
+    s.pairedWedges = 0;
+}
 
 // The bits of a pair of the 4-clique (b, c, w, x) = nodes (0, 1, 2, 3) by its type from
 // the lower-numbered node; pairs in the order (0,1) (0,2) (0,3) (1,2) (1,3) (2,3).
@@ -153,59 +185,63 @@ void addNodeTerms(const std::array<uint32_t, 3>& d, QuadTally& t) {
         t.star[x][x][x] += choose3(d[x]);
         for (int y = x + 1; y < 3; ++y) {
             t.wedge[x][y] += UInt128{d[x]} * d[y];
-            t.star[x][x][y] += choose2(d[x]) * d[y];
-            t.star[x][y][y] += choose2(d[y]) * d[x];
+            t.star[x][x][y] += UInt128{choose2(d[x])} * d[y];
+            t.star[x][y][y] += UInt128{choose2(d[y])} * d[x];
             for (int z = y + 1; z < 3; ++z) t.star[x][y][z] += UInt128{d[x]} * d[y] * d[z];
         }
     }
 }
 
-inline void addWedge(Scratch& s, uint32_t w, uint32_t bin) {
-    uint32_t slot = s.slotOf[w];
-    if (slot == kNoSlot) {
-        slot = static_cast<uint32_t>(s.slots.size());
-        s.slotOf[w] = slot;
-        s.slots.push_back({});
-        s.slotNode.push_back(w);
+// A wedge b - u - w of bin `bin`: pairs it with the earlier wedges to w (4-cycles).
+inline void addWedge(Scratch& s, QuadTally& t, uint32_t w, uint32_t bin) {
+    uint8_t& state = s.state[w];
+    const uint32_t field = state >> 4;
+    if (field == 0) {
+        state = static_cast<uint8_t>(state | (bin + 1) << 4);
+        s.touched.push_back(w);
+        return;
     }
-    ++s.slots[slot][bin];
+    if (++s.pairedWedges == uint64_t{1} << 32) foldWedgePairs(s, t);
+    if (field != kSeveralWedges) {
+        s.histogramOf[w] = static_cast<uint32_t>(s.histograms.size());
+        s.histograms.push_back({});
+        s.histograms.back()[field - 1] = 1;
+        s.histograms.back()[bin] += 1;
+        ++s.wedgePairs[bin][field - 1];
+        state = static_cast<uint8_t>((state & 15) | kSeveralWedges << 4);
+        return;
+    }
+    std::array<uint32_t, 9>& h = s.histograms[s.histogramOf[w]];
+    uint64_t* pairs = s.wedgePairs[bin];
+    for (int p = 0; p < 9; ++p) pairs[p] += h[p];
+    ++h[bin];
 }
 
-// The 4-cycles whose top node is the current one: pairs of wedges to one opposite node.
+// Ends the 4-cycles of the current top node.
 void flushCycles(Scratch& s, QuadTally& t) {
-    for (size_t k = 0; k < s.slots.size(); ++k) {
-        const std::array<uint32_t, 9>& h = s.slots[k];
-        s.slotOf[s.slotNode[k]] = kNoSlot;
-        for (int p = 0; p < 9; ++p) {
-            if (!h[p]) continue;
-            t.cycle[p][p] += choose2(h[p]);
-            for (int q = p + 1; q < 9; ++q)
-                if (h[q]) t.cycle[p][q] += UInt128{h[p]} * h[q];
-        }
-    }
-    s.slots.clear();
-    s.slotNode.clear();
+    for (const uint32_t w : s.touched) s.state[w] &= 15;
+    if (!s.histograms.empty()) foldWedgePairs(s, t);
+    s.touched.clear();
+    s.histograms.clear();
 }
 
 // The 4-cliques b > c > w > x: adjacent pairs among the common neighbours of b and c
 // below c, whose marks hold their types from b and from c.
 void listCliques(const Ranked& r, uint32_t tbc, Scratch& s, QuadTally& t) {
     const uint32_t* e = r.entries.data();
-    uint8_t* mark = s.mark.data();
+    uint8_t* state = s.state.data();
     const int bc = kCliqueBits.bits[0][tbc];
     for (const uint32_t w : s.common) {
-        const uint32_t mw = mark[w];
-        const int bcw = bc | kCliqueBits.bits[1][mw & 3] | kCliqueBits.bits[3][mw >> 2];
-        for (uint64_t z = r.start[w]; z < r.start[w + 1]; ++z) {
-            const uint32_t x = e[z] >> 2;
-            if (x >= w) break;
-            const uint32_t mx = mark[x];
-            if (mx >> 2)
-                ++t.clique[bcw | kCliqueBits.bits[2][mx & 3] | kCliqueBits.bits[4][mx >> 2] |
+        const uint32_t mw = state[w];
+        const int bcw = bc | kCliqueBits.bits[1][mw & 3] | kCliqueBits.bits[3][mw >> 2 & 3];
+        for (uint64_t z = r.start[w], end = z + r.lower[w]; z < end; ++z) {
+            const uint32_t x = e[z] >> 2, mx = state[x];
+            if (mx & 12)
+                ++t.clique[bcw | kCliqueBits.bits[2][mx & 3] | kCliqueBits.bits[4][mx >> 2 & 3] |
                            kCliqueBits.bits[5][e[z] & 3]];
         }
     }
-    for (const uint32_t w : s.common) mark[w] &= 3;
+    for (const uint32_t w : s.common) state[w] = static_cast<uint8_t>(state[w] & 0xf3);
 }
 
 // The terms of the pair (b, c) from its triangle histogram.
@@ -239,36 +275,46 @@ void addTopTerms(const std::array<uint32_t, 3>& db, const uint64_t (&leaves)[3][
 // Everything top node b counts. The hot kernel: one scan of each lower neighbour's list.
 void countAtTop(const Ranked& r, uint32_t b, Scratch& s, QuadTally& t) {
     const uint32_t* e = r.entries.data();
-    uint8_t* mark = s.mark.data();
+    uint8_t* state = s.state.data();
     const uint64_t begin = r.start[b], end = r.start[b + 1];
     addNodeTerms(r.degree[b], t);
-    for (uint64_t x = begin; x < end; ++x) mark[e[x] >> 2] = static_cast<uint8_t>(e[x] & 3);
+    for (uint64_t x = begin; x < end; ++x) state[e[x] >> 2] = static_cast<uint8_t>(e[x] & 3);
     uint64_t leaves[3][3] = {};  // [t_bc][t]: sum over c of c's other neighbours of type t
     uint64_t atTop[3][9] = {};
-    for (uint64_t x = begin; x < end && (e[x] >> 2) < b; ++x) {
+    for (uint64_t x = begin; x < begin + r.lower[b]; ++x) {
         const uint32_t c = e[x] >> 2, tbc = e[x] & 3, tcb = flipType(tbc);
         const std::array<uint32_t, 3>& dc = r.degree[c];
         for (uint32_t y = 0; y < 3; ++y) leaves[tbc - 1][y] += dc[y] - (y + 1 == tcb ? 1u : 0u);
         uint32_t tri[9] = {};
-        const uint32_t wedgeBase = (tbc - 1) * 3;
+        const uint32_t wedgeRow = (tbc - 1) * 3;
         s.common.clear();
-        for (uint64_t y = r.start[c]; y < r.start[c + 1]; ++y) {
+        // c's list in three runs: below c, between c and b, above b (b itself skipped).
+        const uint64_t cBegin = r.start[c], cSplit = cBegin + r.lower[c], cEnd = r.start[c + 1];
+        for (uint64_t y = cBegin; y < cSplit; ++y) {
             const uint32_t w = e[y] >> 2, tcw = e[y] & 3;
-            if (w < b) addWedge(s, w, wedgeBase + flipType(tcw) - 1);
-            const uint32_t mw = mark[w];
+            addWedge(s, t, w, wedgeRow + flipType(tcw) - 1);
+            const uint32_t mw = state[w] & 3;
             if (!mw) continue;
             ++tri[(mw - 1) * 3 + tcw - 1];
-            if (w < c) {
-                mark[w] = static_cast<uint8_t>(mw | tcw << 2);
-                s.common.push_back(w);
-            }
+            state[w] = static_cast<uint8_t>(state[w] | tcw << 2);
+            s.common.push_back(w);
+        }
+        uint64_t y = cSplit;
+        for (; (e[y] >> 2) != b; ++y) {
+            const uint32_t w = e[y] >> 2, tcw = e[y] & 3;
+            addWedge(s, t, w, wedgeRow + flipType(tcw) - 1);
+            if (const uint32_t mw = state[w] & 3) ++tri[(mw - 1) * 3 + tcw - 1];
+        }
+        for (++y; y < cEnd; ++y) {
+            const uint32_t w = e[y] >> 2, tcw = e[y] & 3;
+            if (const uint32_t mw = state[w] & 3) ++tri[(mw - 1) * 3 + tcw - 1];
         }
         if (!s.common.empty()) listCliques(r, tbc, s, t);
         addTriangleTerms(tbc, tri, dc, atTop, t);
     }
     flushCycles(s, t);
     addTopTerms(r.degree[b], leaves, atTop, t);
-    for (uint64_t x = begin; x < end; ++x) mark[e[x] >> 2] = 0;
+    for (uint64_t x = begin; x < end; ++x) state[e[x] >> 2] = 0;
 }
 
 // Ranges of top nodes of about equal work (a node's list plus its lower neighbours' lists).
@@ -276,7 +322,7 @@ std::vector<uint32_t> planRanges(const Ranked& r, int pieces) {
     const uint32_t a = static_cast<uint32_t>(r.degree.size());
     auto work = [&](uint32_t b) {
         uint64_t w = 1 + r.start[b + 1] - r.start[b];
-        for (uint64_t x = r.start[b]; x < r.start[b + 1] && (r.entries[x] >> 2) < b; ++x) {
+        for (uint64_t x = r.start[b]; x < r.start[b] + r.lower[b]; ++x) {
             const uint32_t c = r.entries[x] >> 2;
             w += r.start[c + 1] - r.start[c];
         }
@@ -363,7 +409,7 @@ QuadCounts copyCounts(const QuadTally& t, uint64_t n) {
             sharing[(x == 3) + (y == 3)] += t.wedge[x - 1][y - 1];
         }
     const UInt128 oneWay = t.degreeSum[0], mutual = t.degreeSum[2] / 2;
-    const UInt128 pairsOfOthers = n < 2 ? 0 : choose2(n - 2);
+    const UInt128 pairsOfOthers = n < 2 ? 0 : choose2(UInt128{n - 2});
     c[classOf({{0, 1, 1}})] += oneWay * pairsOfOthers;
     c[classOf({{0, 1, 3}})] += mutual * pairsOfOthers;
     c[classOf({{0, 1, 1}, {2, 3, 1}})] += choose2(oneWay) - sharing[0];

@@ -102,27 +102,33 @@ UInt128 choose(UInt128 n, int k) {
     return n < static_cast<unsigned>(k) ? 0 : r;
 }
 
-// A hub linked to 5,000,000 leaves (one link among them: 1 -> 2) and 1,000 isolated
-// nodes: the out-star count C(D, 3) - (D - 2) exceeds 2^64, and so do the empty sets.
+// A hub with links to 4,000,000 leaves and from 4,000,000 others (one link among them:
+// 1 -> 2) and 1,000 isolated nodes: the stars of two links out and one in, C(P, 2) P - P,
+// exceed 2^64, and so do the empty sets.
 TEST(QuadCensus, HubOfMillionsOfLeavesIsCountedExactly) {
-    const int32_t leaves = 5000000;
-    const UInt128 d = static_cast<unsigned>(leaves), iso = 1000;
+    const int32_t half = 4000000;
+    const UInt128 p = static_cast<unsigned>(half), iso = 1000, others = 2 * p + iso;
     Links links;
-    links.reserve(leaves + 1);
-    for (int v = 1; v <= leaves; ++v) links.emplace_back(0, v);
+    links.reserve(2 * static_cast<size_t>(half) + 1);
+    for (int v = 1; v <= half; ++v) links.emplace_back(0, v);
+    for (int v = half + 1; v <= 2 * half; ++v) links.emplace_back(v, 0);
     links.emplace_back(1, 2);
     QuadCounts expected{};
-    expected[classOfLinks({{0, 1}, {0, 2}, {0, 3}})] = choose(d, 3) - (d - 2);
-    expected[classOfLinks({{0, 1}, {0, 2}, {0, 3}, {1, 2}})] = d - 2;
+    expected[classOfLinks({{0, 1}, {0, 2}, {0, 3}})] = choose(p, 3) - (p - 2);
+    expected[classOfLinks({{0, 1}, {0, 2}, {3, 0}})] = choose(p, 2) * p - p;
+    expected[classOfLinks({{0, 1}, {2, 0}, {3, 0}})] = p * choose(p, 2);
+    expected[classOfLinks({{1, 0}, {2, 0}, {3, 0}})] = choose(p, 3);
+    expected[classOfLinks({{0, 1}, {0, 2}, {0, 3}, {1, 2}})] = p - 2;
+    expected[classOfLinks({{0, 1}, {0, 2}, {3, 0}, {1, 2}})] = p;
     expected[classOfLinks({{0, 1}, {0, 2}, {1, 2}})] = iso;
-    expected[classOfLinks({{0, 1}, {0, 2}})] = (choose(d, 2) - 1) * iso;
-    expected[classOfLinks({{0, 1}})] = d * choose(iso, 2) + choose(d + iso - 2, 2);
-    expected[classOfLinks({})] = choose(iso, 3) + choose(d + iso, 4) - choose(d + iso - 2, 2);
-    ASSERT_GT(expected[classOfLinks({{0, 1}, {0, 2}, {0, 3}})], UInt128{UINT64_MAX});
-    for (const int threads : {1, 2}) {
-        const QuadCounts got = census(leaves + 1, links, static_cast<uint64_t>(leaves) + 1001, threads);
-        EXPECT_EQ(got, expected) << differences(got, expected);
-    }
+    expected[classOfLinks({{0, 1}, {0, 2}})] = (choose(p, 2) - 1) * iso;
+    expected[classOfLinks({{0, 1}, {2, 0}})] = p * p * iso;
+    expected[classOfLinks({{1, 0}, {2, 0}})] = choose(p, 2) * iso;
+    expected[classOfLinks({{0, 1}})] = 2 * p * choose(iso, 2) + choose(others - 2, 2);
+    expected[classOfLinks({})] = choose(iso, 3) + choose(others, 4) - choose(others - 2, 2);
+    ASSERT_GT(expected[classOfLinks({{0, 1}, {0, 2}, {3, 0}})], UInt128{UINT64_MAX});
+    const QuadCounts got = census(2 * half + 1, links, static_cast<uint64_t>(2 * half) + 1001, 2);
+    EXPECT_EQ(got, expected) << differences(got, expected);
 }
 
 // A 3-cycle and a mutual pair among 10^9 nodes: every count with three or four other
