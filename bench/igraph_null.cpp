@@ -5,13 +5,14 @@
 //
 //   velquor_igraph_null FILE NETWORKS TRIALS [FIRST_SEED]
 //
-// Prints the seconds taken and the time per network, and the mean of the 030T count (a check
+// Prints the seconds taken, the time per network (elapsed and processor time), and the mean of the 030T count (a check
 // that the work was done). Built only when pkg-config finds igraph.
 #include <igraph.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     igraph_vector_t census;
     igraph_vector_init(&census, 16);
     double feedForward = 0;
+    const std::clock_t cpuStart = std::clock();
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < networks; ++r) {
         igraph_t copy;
@@ -65,8 +67,11 @@ int main(int argc, char** argv) {
         igraph_destroy(&copy);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("igraph %s: %d networks, %lld trials each: %.3f s, %.2f ms per network (mean 030T %.1f)\n", argv[1],
-                networks, static_cast<long long>(trials), seconds, 1000 * seconds / networks, feedForward / networks);
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    std::printf("igraph %s: %d networks, %lld trials each: %.3f s, %.2f ms per network (processor time %.2f ms per "
+                "network; mean 030T %.1f)\n",
+                argv[1], networks, static_cast<long long>(trials), seconds, 1000 * seconds / networks,
+                1000 * cpu / networks, feedForward / networks);
     igraph_vector_destroy(&census);
     igraph_destroy(&real);
     igraph_vector_int_destroy(&edges);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -141,12 +142,14 @@ int speed(const Args& args) {
     opts.threads = args.threads;
     SwitchStats stats;
     randomiseNetwork(*net, 1, 0, q, &stats);
+    const std::clock_t cpuStart = std::clock();
     const double seconds = bench::timeOnce([&] { sampleNull(*net, opts, 0, args.networks, triadMeasure); });
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     std::printf("velquor %s: %d networks, %g switches per link (%llu trials each, %.1f%% accepted), %d threads: "
-                "%.3f s, %.2f ms per network\n",
+                "%.3f s, %.2f ms per network (processor time %.2f ms per network)\n",
                 baseName(args.files[0]).c_str(), args.networks, q, static_cast<unsigned long long>(stats.trials),
                 100.0 * static_cast<double>(stats.accepted) / static_cast<double>(std::max<uint64_t>(1, stats.trials)),
-                args.threads, seconds, 1000 * seconds / args.networks);
+                args.threads, seconds, 1000 * seconds / args.networks, 1000 * cpu / args.networks);
     return 0;
 }
 
