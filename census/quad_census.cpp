@@ -226,19 +226,31 @@ void flushCycles(Scratch& s, QuadTally& t) {
 }
 
 // The 4-cliques b > c > w > x: adjacent pairs among the common neighbours of b and c
-// below c, whose marks hold their types from b and from c.
+// below c (in rank order in `common`), whose states hold their types from b and from c.
+// For each w, the shorter of its lower list (scanned against the states) and the common
+// neighbours below it (each searched in that list) is walked.
 void listCliques(const Ranked& r, uint32_t tbc, Scratch& s, QuadTally& t) {
     const uint32_t* e = r.entries.data();
     uint8_t* state = s.state.data();
     const int bc = kCliqueBits.bits[0][tbc];
-    for (const uint32_t w : s.common) {
-        const uint32_t mw = state[w];
+    auto add = [&](int bcw, uint32_t x, uint32_t twx) {
+        const uint32_t mx = state[x];
+        ++t.clique[bcw | kCliqueBits.bits[2][mx & 3] | kCliqueBits.bits[4][mx >> 2 & 3] | kCliqueBits.bits[5][twx]];
+    };
+    for (size_t i = 1; i < s.common.size(); ++i) {
+        const uint32_t w = s.common[i], mw = state[w];
         const int bcw = bc | kCliqueBits.bits[1][mw & 3] | kCliqueBits.bits[3][mw >> 2 & 3];
-        for (uint64_t z = r.start[w], end = z + r.lower[w]; z < end; ++z) {
-            const uint32_t x = e[z] >> 2, mx = state[x];
-            if (mx & 12)
-                ++t.clique[bcw | kCliqueBits.bits[2][mx & 3] | kCliqueBits.bits[4][mx >> 2 & 3] |
-                           kCliqueBits.bits[5][e[z] & 3]];
+        const uint32_t* lo = e + r.start[w];
+        const uint32_t* hi = lo + r.lower[w];
+        if (i * 16 < r.lower[w]) {
+            for (size_t k = 0; k < i && lo < hi; ++k) {
+                const uint32_t x = s.common[k];
+                lo = std::lower_bound(lo, hi, x << 2);
+                if (lo < hi && (*lo >> 2) == x) add(bcw, x, *lo & 3);
+            }
+        } else {
+            for (; lo < hi; ++lo)
+                if (state[*lo >> 2] & 12) add(bcw, *lo >> 2, *lo & 3);
         }
     }
     for (const uint32_t w : s.common) state[w] = static_cast<uint8_t>(state[w] & 0xf3);

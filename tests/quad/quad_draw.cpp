@@ -2,10 +2,11 @@
 //
 //   velquor_quad_draw OUT_FILE
 //
-// One row block per skeleton in class order; each class is its representative drawn on a
-// square (node 0 top left, 1 top right, 2 bottom right, 3 bottom left) with its number
-// below. The output depends only on the class table, so the committed drawing is checked
+// One row block per skeleton in class order; each class is drawn on a square (corners 0
+// top left, 1 top right, 2 bottom right, 3 bottom left) with its number below. The output depends only on the class table, so the committed drawing is checked
 // against a fresh one by a test. Exit status 0, or 2 when the file cannot be written.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -36,13 +37,36 @@ std::string pairLine(double ox, double oy, int i, int j, bool mutual) {
            "\" marker-end=\"url(#head)\"" + (mutual ? " marker-start=\"url(#head)\"" : "") + "/>\n";
 }
 
-std::string drawClass(int k, double ox, double oy) {
+using Links = std::array<std::array<bool, 4>, 4>;
+
+// The representative of class k relabelled so that as few linked pairs as possible are
+// the square's diagonals (0, 2) and (1, 3), the first such relabelling in permutation
+// order: cycles are drawn as squares, paths without crossings.
+Links drawnLinks(int k) {
     const std::string& r = velquor::quadClass(k).representative;
-    auto link = [&](int from, int to) { return r[static_cast<size_t>(11 - velquor::quadPairBit(from, to))] == '1'; };
+    Links a{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (i != j) a[i][j] = r[static_cast<size_t>(11 - velquor::quadPairBit(i, j))] == '1';
+    std::array<int, 4> p{0, 1, 2, 3};
+    Links best{};
+    int fewest = 3;
+    do {
+        Links b{};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) b[p[i]][p[j]] = a[i][j];
+        const int diagonals = (b[0][2] || b[2][0]) + (b[1][3] || b[3][1]);
+        if (diagonals < fewest) fewest = diagonals, best = b;
+    } while (std::next_permutation(p.begin(), p.end()));
+    return best;
+}
+
+std::string drawClass(int k, double ox, double oy) {
+    const Links links = drawnLinks(k);
     std::string s;
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j) {
-            const bool forward = link(i, j), backward = link(j, i);
+            const bool forward = links[i][j], backward = links[j][i];
             if (forward) s += pairLine(ox, oy, i, j, backward);
             else if (backward) s += pairLine(ox, oy, j, i, false);
         }
