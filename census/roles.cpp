@@ -6,7 +6,9 @@
 // 32 j->i, 8 j->k, 4 k->i, 2 k->j). Only the names and drawings are written by hand.
 //
 // Counting. Closed triples (all three pairs linked) are listed one by one, as the census
-// lists them, and credited to their three nodes. Open triples (two linked pairs) are never
+// lists them (whole networks in degree order where the table has the lists; ranges from
+// their first node; dense tables by popcounts over bit rows), and credited to their three
+// nodes. Open triples (two linked pairs) are never
 // listed: they are the wedges of two linked pairs at a centre node, counted from neighbour
 // counts by link direction. A centre's wedges are the pairs of its neighbours; an end x
 // of a wedge x - c - w is credited once for every neighbour w != x of each neighbour c of

@@ -45,7 +45,7 @@ int roleOfPosition(int code, int position);
 
 // Per active compact node v: roles[v * kRoleCount + r] is the number of connected triples
 // in which v holds role r. Counted on `threads` threads (0: all processors); the counts
-// are the same for any thread count. Working memory: 16 bytes per active node, and 128
+// are the same for any thread count. Working memory: 20 bytes per active node, and 128
 // bytes per active node and thread. Throws std::bad_alloc when memory cannot be had.
 std::vector<uint64_t> countRoles(const Network& net, int threads = 0);
 
