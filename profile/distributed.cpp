@@ -7,6 +7,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "parallel/rank_share.h"
@@ -39,8 +41,21 @@ struct Command {
 
 constexpr size_t kPieceBytes = size_t{1} << 28;  // the largest message of one collective
 
+// Waits for a small collective without spinning: a rank that waits for others (for rank
+// 0's next command, for the slowest share) leaves its processor to the ranks that work,
+// which matters whenever ranks share processors. Costs at most a quarter millisecond.
+void waitGently(MPI_Request& request) {
+    for (int done = 0;;) {
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (done) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+}
+
 void broadcastCommand(Command& command) {
-    MPI_Bcast(&command, static_cast<int>(sizeof command), MPI_BYTE, 0, MPI_COMM_WORLD);
+    MPI_Request request;
+    MPI_Ibcast(&command, static_cast<int>(sizeof command), MPI_BYTE, 0, MPI_COMM_WORLD, &request);
+    waitGently(request);
 }
 
 // Runs this rank's part of a phase, then agrees with every rank on whether all of them
@@ -54,7 +69,9 @@ bool allSucceeded(const std::function<void()>& work, std::exception_ptr& failure
         ok = 0;
     }
     int all = 0;
-    MPI_Allreduce(&ok, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    MPI_Request request;
+    MPI_Iallreduce(&ok, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD, &request);
+    waitGently(request);
     return all == 1;
 }
 

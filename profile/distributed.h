@@ -9,7 +9,7 @@
 // define them), the randomised networks depend only on the seed and their index.
 //
 // What is sent, all from or to rank 0, by collectives of MPI_COMM_WORLD:
-//   - before each count, a Command (MPI_Bcast, fixed size): its kind, threads, the
+//   - before each count, a Command (MPI_Ibcast, fixed size): its kind, threads, the
 //     randomised networks' count, switches per link and seed, or Finish and the status;
 //   - once, with the first count: the link table, built by rank 0 (the sizes of its
 //     arrays, then the arrays, in pieces of at most 256 MiB);
@@ -18,9 +18,10 @@
 //   - significance: each rank makes a contiguous block of randomised network indexes;
 //     their 13 class counts go to rank 0 in index order (MPI_Gatherv), summarised there.
 // After every fallible phase (taking the network, each count) the ranks agree on
-// success (MPI_Allreduce, MPI_MIN) before the next collective, so a rank that runs out
+// success (MPI_Iallreduce, MPI_MIN) before the next collective, so a rank that runs out
 // of memory never leaves another waiting: rank 0 then reports "not enough memory", and
-// every rank ends with its status 1. The ranks are assumed to run the same binary on
+// every rank ends with its status 1. A rank waiting for a command or for the agreement
+// sleeps between tests instead of spinning, leaving its processor to the ranks at work. The ranks are assumed to run the same binary on
 // machines of one architecture (the Command and the arrays are sent as bytes).
 #pragma once
 
