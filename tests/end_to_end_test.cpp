@@ -1,6 +1,7 @@
 // The built program run in a scratch directory: exit status, result file, log line and
 // standard output of each kind of run, checked together.
 #include <gtest/gtest.h>
+#include <sys/sysinfo.h>
 
 #include <ctime>
 #include <filesystem>
@@ -196,15 +197,24 @@ TEST(EndToEnd, LinkListAndMatrixAgree) {
     EXPECT_FALSE(fs::exists(dir.file("error.log")));
 }
 
+// A stack limit that no thread's stack can be had for: new threads get stacks of the
+// limit's size, and the system refuses a mapping beyond its memory and swap. (Far larger
+// limits move the mappings where the thread sanitizer does not expect them.)
+int64_t unobtainableStack() {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) return -1;
+    return 2 * static_cast<int64_t>(info.totalram + info.totalswap) * info.mem_unit;
+}
+
 // The ways a parallel run is set up: on one processor, on all, and where no thread can be
-// created (each new thread's stack is sized by a stack limit no memory can hold).
+// created.
 std::vector<std::pair<std::string, testing::RunSetup>> parallelSetups() {
     std::vector<std::pair<std::string, testing::RunSetup>> setups(3);
     setups[0].first = "one processor";
     setups[0].second.processors = 1;
     setups[1].first = "all processors";
     setups[2].first = "no thread can be created";
-    setups[2].second.stackLimit = int64_t{1} << 40;
+    setups[2].second.stackLimit = unobtainableStack();
     return setups;
 }
 
