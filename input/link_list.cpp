@@ -32,12 +32,6 @@ bool firstTwoFields(std::string_view line, std::string_view& source, std::string
     return fields.next(source) && fields.next(target);
 }
 
-// The lines of a run: its line feeds, and one more when its last line has none.
-uint64_t linesIn(const char* begin, const char* end) {
-    if (begin >= end) return 0;
-    return countLineFeeds(begin, static_cast<size_t>(end - begin)) + (end[-1] != '\n' ? 1 : 0);
-}
-
 // Fills the matrix (within the dense limit), then builds the link table from the pairs,
 // which the build uses up.
 ReadOutcome fill(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n, int32_t denseLimit) {
@@ -209,19 +203,8 @@ public:
     bool tooLarge() const { return tooLarge_; }
 
 private:
-    // Cuts begin .. end into up to one part per thread at line ends, into bounds_; the
-    // number of parts. Runs too short to pay for threads stay whole.
     size_t cut(const char* begin, const char* end) {
-        const size_t length = static_cast<size_t>(end - begin);
-        const size_t parts = std::max<size_t>(1, std::min(parts_.size(), length / partBytes_));
-        bounds_.assign(1, begin);
-        for (size_t x = 1; x < parts; ++x) {
-            const char* at = std::max(bounds_.back(), begin + length / parts * x);
-            const void* lf = at < end ? std::memchr(at, '\n', static_cast<size_t>(end - at)) : nullptr;
-            bounds_.push_back(lf ? static_cast<const char*>(lf) + 1 : end);
-        }
-        bounds_.push_back(end);
-        return parts;
+        return cutAtLineEnds(begin, end, parts_.size(), partBytes_, bounds_);
     }
 
     std::vector<int32_t>& pairs_;

@@ -5,7 +5,10 @@
 // links in the missing columns; fields after the N-th are ignored, and reading stops
 // after the N-th line. Up to the dense limit the rows go straight into the matrix;
 // otherwise (the velquor command reads with dense limit 0) each row's links are appended
-// to the pair list from which the link table is built.
+// to the pair list from which the link table is built. Runs of rows are parsed on
+// several threads when the read asks for them; the pairs are the same in row order.
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "input/fields.h"
 #include "input/readers.h"
 #include "input/text_file.h"
+#include "parallel/threads.h"
 
 namespace velquor {
 
@@ -41,29 +45,49 @@ int64_t columnsOf(std::string_view line) {
     return n;
 }
 
-// The rows of one read, line by line, into the counter's matrix or the pair list.
+// The line at `begin` (its line end left out) and the start of the next one.
+std::string_view lineAt(const char* begin, const char* end, const char*& next) {
+    const char* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+    const char* stop = lf ? lf : end;
+    next = lf ? lf + 1 : end;
+    if (lf && stop > begin && stop[-1] == '\r') --stop;
+    return std::string_view(begin, static_cast<size_t>(stop - begin));
+}
+
+// The rows of one read: the first line gives N; runs of whole lines are cut into one part
+// per thread, each part's rows go into the counter's matrix (disjoint rows) or its own
+// pairs, and the parts' pairs are appended in row order.
 class MatrixRows {
 public:
-    MatrixRows(Velquor3& counter, int32_t denseLimit) : counter_(counter), denseLimit_(denseLimit) {}
+    MatrixRows(Velquor3& counter, const ReadOptions& options, int threads)
+        : counter_(counter), denseLimit_(options.denseLimit), partBytes_(options.partBytes),
+          parts_(static_cast<size_t>(threads)) {}
 
-    // Takes the next line; false once no further line is wanted. Throws std::bad_alloc.
-    bool take(std::string_view line) {
-        if (row_ == 0 && n_ == 0) {
-            n_ = columnsOf(line);
+    // Takes the next run of whole lines; false once no further line is wanted. Throws
+    // std::bad_alloc.
+    bool take(const char* begin, const char* end) {
+        if (n_ == 0) {
+            const std::string_view first = lineAt(begin, end, begin);
+            n_ = columnsOf(first);
             if (n_ < 3 || n_ >= INT32_MAX) return false;
             dense_ = n_ <= denseLimit_ && counter_.allocate(static_cast<int>(n_));
+            parts_[0].clear();
+            takeRow(first, 0, parts_[0]);
+            append(parts_[0]);
+            row_ = 1;
         }
-        if (dense_) {
-            uint8_t* cells = counter_.matrix + static_cast<size_t>(row_) * static_cast<size_t>(n_);
-            rowLinks(line, n_, [cells](int64_t c) { cells[c] = 1; });
-        } else {
-            const int32_t r = static_cast<int32_t>(row_);
-            rowLinks(line, n_, [&](int64_t c) {
-                pairs_.push_back(r);
-                pairs_.push_back(static_cast<int32_t>(c));
-            });
-        }
-        return ++row_ < n_;
+        const size_t parts = cutAtLineEnds(begin, end, parts_.size(), partBytes_, bounds_);
+        firstRows_.assign(1, row_);
+        for (size_t x = 0; x + 1 < parts; ++x)
+            firstRows_.push_back(firstRows_.back() + static_cast<int64_t>(linesIn(bounds_[x], bounds_[x + 1])));
+        auto parse = [&](int task, int) { takeRows(static_cast<size_t>(task)); };
+        if (parts == 1)
+            parse(0, 0);
+        else
+            runTasks(static_cast<int>(parts), static_cast<int>(parts), parse);
+        for (size_t x = 0; x < parts; ++x) append(parts_[x]);
+        row_ = std::min(n_, firstRows_.back() + static_cast<int64_t>(linesIn(bounds_[parts - 1], bounds_[parts])));
+        return row_ < n_;
     }
 
     int64_t columns() const { return n_; }
@@ -71,11 +95,38 @@ public:
     std::vector<int32_t>& pairs() { return pairs_; }
 
 private:
+    // The rows of part x, up to row N - 1.
+    void takeRows(size_t x) {
+        std::vector<int32_t>& out = parts_[x];
+        out.clear();
+        int64_t row = firstRows_[x];
+        for (const char* p = bounds_[x]; p < bounds_[x + 1] && row < n_; ++row) takeRow(lineAt(p, bounds_[x + 1], p), row, out);
+    }
+
+    void takeRow(std::string_view line, int64_t row, std::vector<int32_t>& out) {
+        if (dense_) {
+            uint8_t* cells = counter_.matrix + static_cast<size_t>(row) * static_cast<size_t>(n_);
+            rowLinks(line, n_, [cells](int64_t c) { cells[c] = 1; });
+        } else {
+            const int32_t r = static_cast<int32_t>(row);
+            rowLinks(line, n_, [&](int64_t c) {
+                out.push_back(r);
+                out.push_back(static_cast<int32_t>(c));
+            });
+        }
+    }
+
+    void append(const std::vector<int32_t>& part) { pairs_.insert(pairs_.end(), part.begin(), part.end()); }
+
     Velquor3& counter_;
     int32_t denseLimit_;
+    size_t partBytes_;
     int64_t n_ = 0;
     int64_t row_ = 0;
     bool dense_ = false;
+    std::vector<std::vector<int32_t>> parts_;
+    std::vector<const char*> bounds_;
+    std::vector<int64_t> firstRows_;
     std::vector<int32_t> pairs_;
 };
 
@@ -90,13 +141,15 @@ ReadOutcome refuse(Velquor3& counter, ReadOutcome outcome) {
 }  // namespace
 
 ReadOutcome readMatrix(Velquor3& counter, const std::string& path, const ReadOptions& options) {
-    BlockReader file(options.blockBytes, options.maxLineBytes, options.failAt);
+    const int threads = options.threads > 0 ? options.threads : availableProcessors();
+    BlockReader file(options.blockBytes * static_cast<size_t>(threads), options.maxLineBytes, options.failAt);
     const OpenStatus opened = file.open(path);
     if (opened == OpenStatus::NoMemory) return ReadOutcome::NoMemory;
     if (opened == OpenStatus::CannotOpen) return ReadOutcome::CannotOpen;
     try {
-        MatrixRows rows(counter, options.denseLimit);
-        const ReadStatus status = file.forEachLine([&](std::string_view line) { return rows.take(line); });
+        MatrixRows rows(counter, options, threads);
+        const ReadStatus status =
+            file.forEachChunk([&](const char* begin, const char* end) { return rows.take(begin, end); });
         if (status == ReadStatus::Failed) return refuse(counter, ReadOutcome::ReadFailed);
         if (status == ReadStatus::LineTooLong) return refuse(counter, ReadOutcome::NoMemory);
         if (rows.columns() < 3) return ReadOutcome::TooFewColumns;

@@ -42,7 +42,7 @@ constexpr size_t kMaxLineBytes = size_t{256} << 20;
 
 struct ReadOptions {
     int32_t denseLimit = kDenseLimit;       // largest N that gets a dense matrix; 0: never
-    int threads = 1;                        // threads that parse a link list; 0: all processors
+    int threads = 1;                        // threads that parse; 0: all processors
     size_t blockBytes = kReadBlockBytes;    // bytes of one read (tests and the fuzz target set it small)
     size_t maxLineBytes = kMaxLineBytes;    // the line limit
     size_t partBytes = size_t{128} << 10;   // least bytes worth a parse thread (tests set it small)

@@ -28,6 +28,24 @@ uint64_t countLineFeeds(const char* p, size_t n) {
     return total;
 }
 
+uint64_t linesIn(const char* begin, const char* end) {
+    if (begin >= end) return 0;
+    return countLineFeeds(begin, static_cast<size_t>(end - begin)) + (end[-1] != '\n' ? 1 : 0);
+}
+
+size_t cutAtLineEnds(const char* begin, const char* end, size_t parts, size_t partBytes, std::vector<const char*>& bounds) {
+    const size_t length = static_cast<size_t>(end - begin);
+    parts = std::max<size_t>(1, std::min(parts, length / std::max<size_t>(partBytes, 1)));
+    bounds.assign(1, begin);
+    for (size_t x = 1; x < parts; ++x) {
+        const char* at = std::max(bounds.back(), begin + length / parts * x);
+        const void* lf = at < end ? std::memchr(at, '\n', static_cast<size_t>(end - at)) : nullptr;
+        bounds.push_back(lf ? static_cast<const char*>(lf) + 1 : end);
+    }
+    bounds.push_back(end);
+    return parts;
+}
+
 BlockReader::BlockReader(size_t blockBytes, size_t maxLineBytes, uint64_t failAt)
     : maxLineBytes_(std::max<size_t>(maxLineBytes, 1)), failAt_(failAt) {
     // The buffer never exceeds the line limit, so that a line is refused exactly when it

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velquor {
 
@@ -43,6 +44,15 @@ private:
 
 // The number of line feeds in p .. p+n-1, eight bytes at a time.
 uint64_t countLineFeeds(const char* p, size_t n);
+
+// The lines of a run: its line feeds, and one more when its last line has none.
+uint64_t linesIn(const char* begin, const char* end);
+
+// Cuts a run of whole lines into up to `parts` parts of at least `partBytes` bytes each
+// (about equal, each ending at a line end), for parsing on several threads; `bounds`
+// receives the parts' limits (one more than the parts), and the number of parts is
+// returned: 1 when the run is too short to pay for threads.
+size_t cutAtLineEnds(const char* begin, const char* end, size_t parts, size_t partBytes, std::vector<const char*>& bounds);
 
 // How a file was opened.
 enum class OpenStatus {
