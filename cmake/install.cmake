@@ -1,0 +1,59 @@
+# Installation and packaging: `cmake --install <build> --prefix P` puts the two commands
+# into P/bin, the census core (velquor_core, a static library) into P/lib with its public
+# headers under P/include/velquor (consumers include "census/census.h" with
+# P/include/velquor on their include path), the CMake package velquor (imported target
+# velquor::core), the pkg-config file velquor.pc and the man pages. `cpack -G DEB` in the
+# build directory makes the Debian package of the same files.
+#
+# The Python module has its own component (python/CMakeLists.txt), kept out of this
+# default install because it goes into the interpreter's site-packages, not under P:
+# `cmake --install <build> --component python`.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# The version is the one the commands print (Velquor3::version()).
+file(STRINGS ${PROJECT_SOURCE_DIR}/census/velquor3.cpp velquor_version_line
+     REGEX "version\\(\\) const { return [0-9.]+")
+string(REGEX REPLACE ".*return ([0-9.]+).*" "\\1" VELQUOR_VERSION "${velquor_version_line}")
+if(NOT VELQUOR_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$")
+  message(FATAL_ERROR "cmake/install.cmake: cannot read the version from census/velquor3.cpp")
+endif()
+
+set(VELQUOR_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/velquor)
+set(VELQUOR_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/velquor)
+
+# The commands.
+install(TARGETS velquor velquor-profile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The census core and the headers a caller needs; each includes only the standard library
+# and other headers of this list.
+target_include_directories(velquor_core PUBLIC $<INSTALL_INTERFACE:${VELQUOR_INSTALL_INCLUDEDIR}>)
+target_compile_features(velquor_core PUBLIC cxx_std_17)
+set_target_properties(velquor_core PROPERTIES EXPORT_NAME core)
+install(TARGETS velquor_core EXPORT velquorTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES census/census.h census/link_table.h census/uint128.h census/roles.h
+  DESTINATION ${VELQUOR_INSTALL_INCLUDEDIR}/census)
+install(FILES parallel/parallel_count.h parallel/threads.h
+  DESTINATION ${VELQUOR_INSTALL_INCLUDEDIR}/parallel)
+
+# find_package(velquor): velquor::core, with the version file (same major version).
+install(EXPORT velquorTargets NAMESPACE velquor:: FILE velquorTargets.cmake
+  DESTINATION ${VELQUOR_INSTALL_CMAKEDIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/velquorConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/velquorConfig.cmake INSTALL_DESTINATION ${VELQUOR_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/velquorConfigVersion.cmake
+  VERSION ${VELQUOR_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/velquorConfig.cmake ${PROJECT_BINARY_DIR}/velquorConfigVersion.cmake
+  DESTINATION ${VELQUOR_INSTALL_CMAKEDIR})
+
+# velquor.pc, relocatable: its prefix is found from the file's own place.
+file(RELATIVE_PATH VELQUOR_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" VELQUOR_PC_TO_PREFIX "${VELQUOR_PC_TO_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/velquor.pc.in ${PROJECT_BINARY_DIR}/velquor.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/velquor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The man pages.
+install(FILES man/velquor.1 man/velquor-profile.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+include(${PROJECT_SOURCE_DIR}/cmake/cpack.cmake)
