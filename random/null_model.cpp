@@ -147,17 +147,25 @@ private:
         return t;
     }
 
-    // The pairs a trial removes and the ones a 2-switch adds (a hint: the links may still
-    // change before the trial is made).
+    // The pairs a trial removes and the ones it adds (a hint: the links may still change
+    // before the trial is made).
     void prefetchPairs(const Trial& t) const {
         const std::vector<Word>& links = t.move == kMutual ? mutual_ : oneWay_;
         const Word x = links[t.i], y = links[t.j];
-        linked_.prefetch(Set::key(first(x), second(x)));
-        linked_.prefetch(Set::key(first(y), second(y)));
-        if (t.move == kSwitch) {
-            linked_.prefetch(Set::key(first(x), second(y)));
-            linked_.prefetch(Set::key(first(y), second(x)));
+        const uint32_t a = first(x), b = second(x);
+        uint32_t c = first(y), d = second(y);
+        linked_.prefetch(Set::key(a, b));
+        linked_.prefetch(Set::key(c, d));
+        if (t.move == kRotate) {
+            const Word z = links[t.k];
+            linked_.prefetch(Set::key(first(z), second(z)));
+            linked_.prefetch(Set::key(c, second(z)));
+            linked_.prefetch(Set::key(first(z), b));
+        } else if (t.move == kMutual && t.cross != 0) {
+            std::swap(c, d);
         }
+        linked_.prefetch(Set::key(a, d));
+        if (t.move != kRotate) linked_.prefetch(Set::key(c, b));
     }
 
     bool make(const Trial& t) {
