@@ -274,6 +274,13 @@ TEST(EndToEnd, ParallelEqualsSequential) {
 // end it): the earlier result stays byte for byte, no temporary file stays, and a log
 // the run could not write is not left behind empty; the line is still printed.
 TEST(EndToEnd, FileSizeLimitKeepsTheEarlierResult) {
+    testing::RunSetup limited;
+    limited.fileSizeLimit = 0;
+    {
+        testing::TempDir dir;
+        if (testing::runVelquor(dir.path(), {"-info"}, limited).status != 0)
+            GTEST_SKIP() << "this build cannot start under a file-size limit (the thread sanitizer writes a file first)";
+    }
     const std::string earlier = "an earlier result\n", earlierLog = "Tue Dec 15 10:00:00 2026: Error opening file!\n";
     for (const char* input : {kWorked, "1\t2\n"}) {
         for (const bool logBefore : {false, true}) {
@@ -282,9 +289,7 @@ TEST(EndToEnd, FileSizeLimitKeepsTheEarlierResult) {
             testing::writeFile(dir.file("net.txt"), input);
             testing::writeFile(dir.file("net_MAT.txt"), earlier);
             if (logBefore) testing::writeFile(dir.file("error.log"), earlierLog);
-            testing::RunSetup setup;
-            setup.fileSizeLimit = 0;
-            const testing::RunResult run = testing::runVelquor(dir.path(), {"net.txt"}, setup);
+            const testing::RunResult run = testing::runVelquor(dir.path(), {"net.txt"}, limited);
             EXPECT_EQ(run.status, 255);
             EXPECT_TRUE(testing::isLogLine(run.output, "Error writing result file!")) << run.output;
             EXPECT_EQ(testing::readFile(dir.file("net_MAT.txt")), earlier);
