@@ -44,7 +44,7 @@ int checkedThreads(int threads) {
     return threads;
 }
 
-py::dict census(py::handle sources, py::handle targets, std::optional<int64_t> numNodes, int threads) {
+py::dict census(py::object sources, py::object targets, std::optional<int64_t> numNodes, int threads) {
     threads = checkedThreads(threads);
     PairList list = pairsFromColumns(sources, targets, numNodes);
     TriadCensus result;
@@ -170,9 +170,7 @@ PYBIND11_MODULE(_velquor, m) {
 
     m.def("census", &census, py::arg("sources"), py::arg("targets"), py::arg("num_nodes") = py::none(),
           py::kw_only(), py::arg("threads") = 0,
-          R"doc(census(sources, targets, num_nodes=None, *, threads=0) -> dict[str, int]
-
-Triad census of the directed network with the links sources[x] -> targets[x].
+          R"doc(Triad census of the directed network with the links sources[x] -> targets[x].
 
 sources, targets: equally long sequences of node ids: NumPy arrays of any integer
     dtype (read in place, any stride), array.array, lists, tuples, ranges.

@@ -196,7 +196,7 @@ def test_significance_errors(network, options, error, message):
 def test_keyboard_interrupt_stops_significance_promptly():
     rng = np.random.default_rng(1)
     sources, targets = rng.integers(0, 20000, 200000), rng.integers(0, 20000, 200000)
-    timer = threading.Timer(0.5, _thread.interrupt_main)
+    timer = threading.Timer(1.5, _thread.interrupt_main)  # well after the network is built
     start = time.monotonic()
     timer.start()
     with pytest.raises(KeyboardInterrupt):
