@@ -24,9 +24,9 @@ using QuadCounts = std::array<UInt128, kQuadClassCount>;
 // nodeCount is the number of nodes of the network, at least net.activeCount() (a smaller
 // value is taken as the active count); nodes without links take part in the disconnected
 // classes only. `threads` as runTasks takes it (0: every processor); the counts do not
-// depend on it. Throws std::bad_alloc when its working memory (about 8 bytes per linked
-// pair and 30 bytes per active node, and 9 bytes per active node per thread) cannot be
-// had.
+// depend on it. Throws std::bad_alloc when its working memory (8 bytes per linked pair,
+// 24 bytes per active node and 20 more while the degree order is built, and 5 bytes per
+// active node per thread) cannot be had.
 QuadCounts quadCensus(const Network& net, uint64_t nodeCount, int threads = 0);
 
 }  // namespace velquor
