@@ -38,8 +38,9 @@ struct RankShare {
 CodeCounts countCodesShare(const Network& net, const RankShare& share);
 
 // Role counts (census/roles.h layout, activeCount() * kRoleCount entries) of the triples
-// whose first node lies in rank share.rank's ranges. Working memory: 240 bytes per
-// active node and thread. Throws std::bad_alloc, std::invalid_argument.
+// whose first node lies in rank share.rank's ranges. Working memory, per thread: the
+// role counts (240 bytes per active node) and countRolesRange's own. Throws
+// std::bad_alloc, std::invalid_argument.
 std::vector<uint64_t> countRolesShare(const Network& net, const RankShare& share);
 
 // Bounds of `ranges` contiguous ranges of first compact nodes with about equal predicted

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "census/link_table.h"
@@ -40,6 +41,16 @@ double slowest(Step step) {
     return all;
 }
 
+void waitForRankZero() {
+    int ready = 1;
+    MPI_Request request;
+    MPI_Ibcast(&ready, 1, MPI_INT, 0, MPI_COMM_WORLD, &request);
+    for (int done = 0; !done;) {
+        MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (!done) std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -64,12 +75,13 @@ int main(int argc, char** argv) {
         everyRank.push_back(slowest([&] { readNetwork(argv[1]); }));
         std::shared_ptr<const velquor::LinkTable> mine;
         broadcast.push_back(slowest([&] {
-            if (rank == 0) {
-                mine = readNetwork(argv[1]);
+            // As in the command, the other ranks wait for rank 0 without spinning.
+            if (rank == 0) mine = readNetwork(argv[1]);
+            waitForRankZero();
+            if (rank == 0)
                 velquor::broadcastNetwork(mine.get());
-            } else {
+            else
                 mine = velquor::broadcastNetwork(nullptr);
-            }
         }));
         uint64_t own = mine->entries.size(), root = own;
         MPI_Bcast(&root, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
