@@ -19,22 +19,22 @@ struct UsageError {
 
 [[noreturn]] void usage(const std::string& message) { throw UsageError{message}; }
 
-int64_t wholeNumber(const OptionSpec& spec, const char* text, int64_t lo, int64_t hi) {
+int64_t wholeNumber(const OptionRow& row, const char* text, int64_t lo, int64_t hi) {
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(text, &end, 10);
     if (*text == '\0' || *end != '\0' || errno == ERANGE || value < lo || value > hi)
-        usage(std::string("--") + spec.longName + ": '" + text + "' is not a whole number from " +
+        usage(std::string("--") + row.longName + ": '" + text + "' is not a whole number from " +
               std::to_string(lo) + " to " + std::to_string(hi));
     return value;
 }
 
-double positiveNumber(const OptionSpec& spec, const char* text) {
+double positiveNumber(const OptionRow& row, const char* text) {
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(text, &end);
     if (*text == '\0' || *end != '\0' || errno == ERANGE || !(value >= 0 && value <= 1e6))
-        usage(std::string("--") + spec.longName + ": '" + text + "' is not a number from 0 to 1000000");
+        usage(std::string("--") + row.longName + ": '" + text + "' is not a number from 0 to 1000000");
     return value;
 }
 
@@ -53,25 +53,26 @@ char delimiterNamed(const std::string& name) {
     usage("--delimiter: '" + name + "' is not tab, space, whitespace, comma or one character");
 }
 
-void apply(const OptionSpec& spec, const char* value, ProfileOptions& o) {
+void apply(const OptionRow& row, const char* value, ProfileOptions& o) {
     constexpr int64_t kMaxNodes = std::numeric_limits<int32_t>::max() - 1;
-    switch (spec.id) {
+    switch (row.id) {
         case OptionId::Output: o.output = value; break;
         case OptionId::Format: o.format = formatNamed(value); break;
         case OptionId::Delimiter: o.read.delimiter = delimiterNamed(value); break;
         case OptionId::Header: o.read.header = HeaderMode::Present; break;
         case OptionId::NoHeader: o.read.header = HeaderMode::Absent; break;
-        case OptionId::Nodes: o.read.declaredNodes = wholeNumber(spec, value, 0, kMaxNodes); break;
+        case OptionId::Nodes: o.read.declaredNodes = wholeNumber(row, value, 0, kMaxNodes); break;
         case OptionId::Size:
-            if (std::string(value) != "3") usage(std::string("--size: '") + value + "' is not available (3)");
-            o.motifSize = 3;
+            if (std::string(value) != "3" && std::string(value) != "4")
+                usage(std::string("--size: '") + value + "' is not available (3 or 4)");
+            o.motifSize = value[0] - '0';
             break;
         case OptionId::NodeRoles: o.nodeRoles = value; break;
-        case OptionId::Random: o.randomNetworks = static_cast<int>(wholeNumber(spec, value, 0, 100000000)); break;
-        case OptionId::Switches: o.switchesPerLink = positiveNumber(spec, value); break;
-        case OptionId::Seed: o.seed = static_cast<uint64_t>(wholeNumber(spec, value, 0, std::numeric_limits<int64_t>::max())); break;
+        case OptionId::Random: o.randomNetworks = static_cast<int>(wholeNumber(row, value, 0, 100000000)); break;
+        case OptionId::Switches: o.switchesPerLink = positiveNumber(row, value); break;
+        case OptionId::Seed: o.seed = static_cast<uint64_t>(wholeNumber(row, value, 0, std::numeric_limits<int64_t>::max())); break;
         case OptionId::Plot: o.plot = value; break;
-        case OptionId::Threads: o.threads = static_cast<int>(wholeNumber(spec, value, 0, 4096)); break;
+        case OptionId::Threads: o.threads = static_cast<int>(wholeNumber(row, value, 0, 4096)); break;
         case OptionId::Quiet: o.quiet = true; break;
         case OptionId::Help: o.help = true; break;
         case OptionId::Version: o.version = true; break;
@@ -80,9 +81,9 @@ void apply(const OptionSpec& spec, const char* value, ProfileOptions& o) {
 
 std::vector<option> longOptions() {
     std::vector<option> table;
-    const std::vector<OptionSpec>& specs = optionTable();
-    for (size_t x = 0; x < specs.size(); ++x)
-        table.push_back({specs[x].longName, specs[x].argument != nullptr ? required_argument : no_argument, nullptr,
+    const std::vector<OptionRow>& rows = optionTable();
+    for (size_t x = 0; x < rows.size(); ++x)
+        table.push_back({rows[x].longName, rows[x].argument != nullptr ? required_argument : no_argument, nullptr,
                          static_cast<int>(256 + x)});
     table.push_back({nullptr, 0, nullptr, 0});
     return table;
@@ -90,19 +91,19 @@ std::vector<option> longOptions() {
 
 std::string shortOptions() {
     std::string s = ":";  // leading ':' : a missing value is reported as ':' apart from '?'
-    for (const OptionSpec& spec : optionTable()) {
-        if (spec.shortName == 0) continue;
-        s += spec.shortName;
-        if (spec.argument != nullptr) s += ':';
+    for (const OptionRow& row : optionTable()) {
+        if (row.shortName == 0) continue;
+        s += row.shortName;
+        if (row.argument != nullptr) s += ':';
     }
     return s;
 }
 
-const OptionSpec* specOf(int code) {
-    const std::vector<OptionSpec>& specs = optionTable();
-    if (code >= 256 && code < 256 + static_cast<int>(specs.size())) return &specs[static_cast<size_t>(code - 256)];
-    for (const OptionSpec& spec : specs)
-        if (spec.shortName != 0 && spec.shortName == code) return &spec;
+const OptionRow* rowOf(int code) {
+    const std::vector<OptionRow>& rows = optionTable();
+    if (code >= 256 && code < 256 + static_cast<int>(rows.size())) return &rows[static_cast<size_t>(code - 256)];
+    for (const OptionRow& row : rows)
+        if (row.shortName != 0 && row.shortName == code) return &row;
     return nullptr;
 }
 
@@ -121,7 +122,7 @@ void parseInto(std::vector<char*>& args, ProfileOptions& o) {
             usage(optopt != 0 ? std::string("unknown option -") + static_cast<char>(optopt)
                               : "unknown option " + offending(args, optind - 1));
         if (code == ':') usage("option " + offending(args, optind - 1) + " needs a value");
-        apply(*specOf(code), optarg, o);
+        apply(*rowOf(code), optarg, o);
     }
     if (o.help || o.version) return;
     if (optind >= argc) usage("no input FILE (use - for standard input)");
@@ -131,6 +132,8 @@ void parseInto(std::vector<char*>& args, ProfileOptions& o) {
     if (o.plot == "-" && o.output == "-") usage("--plot - needs the census in a file (-o FILE)");
     if (o.plot == "-" && o.nodeRoles == "-") usage("--plot - and --node-roles - would share standard output");
     if (!o.plot.empty() && o.randomNetworks == 0) usage("--plot needs randomised networks (--random R)");
+    if (o.motifSize == 4 && !o.nodeRoles.empty()) usage("--node-roles is for 3-node motifs only (not with --size 4)");
+    if (o.motifSize == 4 && !o.plot.empty()) usage("--plot is for 3-node motifs only (not with --size 4)");
 }
 
 std::string shortNumber(double x) {
@@ -164,8 +167,8 @@ std::string wrapped(const std::string& words, size_t indent, size_t width) {
 
 }  // namespace
 
-const std::vector<OptionSpec>& optionTable() {
-    static const std::vector<OptionSpec> table = {
+const std::vector<OptionRow>& optionTable() {
+    static const std::vector<OptionRow> table = {
         {OptionId::Output, "output", 'o', "FILE", "write the census to FILE instead of standard output"},
         {OptionId::Format, "format", 'f', "FORMAT", "tsv (default), csv or json"},
         {OptionId::Delimiter, "delimiter", 'd', "DELIM",
@@ -174,13 +177,16 @@ const std::vector<OptionSpec>& optionTable() {
         {OptionId::Header, "header", 0, nullptr, "the first data line is a header"},
         {OptionId::NoHeader, "no-header", 0, nullptr, "never take the first data line for a header"},
         {OptionId::Nodes, "nodes", 'n', "N", "the network has the nodes 0 .. N-1 (integer ids below N required)"},
-        {OptionId::Size, "size", 0, "K", "nodes per motif (3, the default)"},
+        {OptionId::Size, "size", 0, "K",
+         "nodes per motif: 3 (the default; the 16 triad types) or 4 (the 218 classes of 4-node directed "
+         "graphs; not with --node-roles or --plot)"},
         {OptionId::NodeRoles, "node-roles", 0, "FILE",
          "write each node's counts in the 30 node positions of the 13 classes to FILE (TSV, or CSV with "
          "--format csv)"},
         {OptionId::Random, "random", 'r', "R",
          "compare with R randomised networks that keep every node's in-, out- and mutual degree "
-         "(default 0: no comparison); adds mean, sd, z, p and sp (significance profile) columns"},
+         "(default 0: no comparison); adds mean, sd, z, p and sp (significance profile) columns to the "
+         "connected classes"},
         {OptionId::Switches, "switches", 0, "Q",
          "switch trials per link of each randomised network (default " + shortNumber(kDefaultSwitchesPerLink) + ")"},
         {OptionId::Seed, "seed", 0, "S",
@@ -215,15 +221,16 @@ std::string helpText() {
     std::string text =
         "Usage: velquor-profile [OPTIONS] FILE\n"
         "The full triad census (all 16 types of three-node directed subgraphs) of the network in\n"
-        "FILE, a link list (plain or gzip-compressed; - is standard input).\n\n"
+        "FILE, a link list (plain or gzip-compressed; - is standard input); with --size 4 the\n"
+        "census of the 218 classes of four-node directed subgraphs.\n\n"
         "Options:\n";
-    for (const OptionSpec& spec : optionTable()) {
+    for (const OptionRow& row : optionTable()) {
         std::string head = "  ";
-        head += spec.shortName != 0 ? std::string("-") + spec.shortName + ", " : std::string("    ");
-        head += std::string("--") + spec.longName;
-        if (spec.argument != nullptr) head += std::string(" ") + spec.argument;
+        head += row.shortName != 0 ? std::string("-") + row.shortName + ", " : std::string("    ");
+        head += std::string("--") + row.longName;
+        if (row.argument != nullptr) head += std::string(" ") + row.argument;
         text += head + (head.size() < 23 ? std::string(24 - head.size(), ' ') : "\n" + std::string(24, ' '));
-        text += wrapped(spec.help, 24, 79) + "\n";
+        text += wrapped(row.help, 24, 79) + "\n";
     }
     text +=
         "\nExit status: 0 on success, 1 when the run fails (unreadable or malformed input, a failed\n"

@@ -20,7 +20,7 @@ enum class OptionId {
     Random, Switches, Seed, Plot, Threads, Quiet, Help, Version
 };
 
-struct OptionSpec {
+struct OptionRow {
     OptionId id;
     const char* longName;
     char shortName;        // 0: long form only
@@ -29,14 +29,14 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-const std::vector<OptionSpec>& optionTable();
+const std::vector<OptionRow>& optionTable();
 
 struct ProfileOptions {
     std::string input;           // FILE; "-" is standard input
     std::string output = "-";    // -o FILE; "-" is standard output
     OutputFormat format = OutputFormat::Tsv;
     EdgeListOptions read;
-    int motifSize = 3;           // --size: nodes per motif
+    int motifSize = 3;           // --size: nodes per motif, 3 or 4
     std::string nodeRoles;       // --node-roles FILE, or empty ("-": standard output, with -o)
     int randomNetworks = 0;      // --random R: 0 is no significance
     double switchesPerLink = kDefaultSwitchesPerLink;

@@ -76,6 +76,52 @@ void writeJson(std::ostream& out, const CensusReport& report) {
     out << "  ]\n}\n";
 }
 
+// The statistics of 4-node class index x (0 .. 217); empty fields for the disconnected
+// classes, which come after the 199 connected ones the significance covers.
+std::array<std::string, kStatistics> quadStatistics(const Significance* s, int x) {
+    if (s == nullptr || x >= kQuadConnectedClassCount) return {};
+    return statistics(*s, x + 1);
+}
+
+void writeQuadDelimited(std::ostream& out, const QuadCensusReport& report, char sep) {
+    out << "class" << sep << "connected" << sep << "skeleton" << sep << "representative" << sep << "count";
+    if (report.significance != nullptr)
+        for (const char* name : kStatisticNames) out << sep << name;
+    out << '\n';
+    for (int x = 0; x < kQuadClassCount; ++x) {
+        const QuadClassInfo& info = quadClass(x);
+        out << info.number << sep << (info.connected ? "yes" : "no") << sep << info.skeleton << sep << info.representative
+            << sep << toDecimal(report.counts[static_cast<size_t>(x)]);
+        if (report.significance != nullptr)
+            for (const std::string& value : quadStatistics(report.significance, x)) out << sep << value;
+        out << '\n';
+    }
+}
+
+void writeQuadJson(std::ostream& out, const QuadCensusReport& report) {
+    out << "{\n  \"input\": " << jsonString(report.input) << ",\n  \"nodes\": " << report.nodes
+        << ",\n  \"links\": " << report.links << ",\n  \"size\": 4,\n";
+    if (report.significance != nullptr)
+        out << "  \"random\": {\"networks\": " << report.significance->networks
+            << ", \"switchesPerLink\": " << number(report.nullRun.switchesPerLink) << ", \"seed\": " << report.nullRun.seed
+            << "},\n";
+    out << "  \"classes\": [\n";
+    for (int x = 0; x < kQuadClassCount; ++x) {
+        const QuadClassInfo& info = quadClass(x);
+        out << "    {\"class\": " << info.number << ", \"connected\": " << (info.connected ? "true" : "false")
+            << ", \"skeleton\": " << jsonString(info.skeleton) << ", \"representative\": \"" << info.representative
+            << "\", \"count\": " << toDecimal(report.counts[static_cast<size_t>(x)]);
+        if (report.significance != nullptr && x < kQuadConnectedClassCount) {
+            const std::array<std::string, kStatistics> values = quadStatistics(report.significance, x);
+            for (int k = 0; k < kStatistics; ++k)
+                out << ", \"" << kStatisticNames[k] << "\": "
+                    << (values[static_cast<size_t>(k)].empty() ? "null" : values[static_cast<size_t>(k)]);
+        }
+        out << '}' << (x + 1 < kQuadClassCount ? ",\n" : "\n");
+    }
+    out << "  ]\n}\n";
+}
+
 }  // namespace
 
 std::string jsonString(const std::string& text) {
@@ -98,6 +144,11 @@ std::string jsonString(const std::string& text) {
 void writeCensus(std::ostream& out, const CensusReport& report, OutputFormat format) {
     if (format == OutputFormat::Json) return writeJson(out, report);
     writeDelimited(out, report, format == OutputFormat::Csv ? ',' : '\t');
+}
+
+void writeQuadCensus(std::ostream& out, const QuadCensusReport& report, OutputFormat format) {
+    if (format == OutputFormat::Json) return writeQuadJson(out, report);
+    writeQuadDelimited(out, report, format == OutputFormat::Csv ? ',' : '\t');
 }
 
 }  // namespace velquor

@@ -13,11 +13,20 @@
 // "types": [{"class", "type", "count"}, ...]}, with class null for the unconnected types,
 // and with significance a "random" object {"networks", "switchesPerLink", "seed"} and
 // mean, sd, z, p, sp in the rows of the 13 classes (z and sp null where not defined).
+//
+// The 4-node census (--size 4) has one row per class of census/quad_classes.h, 218 rows in
+// class-number order, the columns class (1 .. 218), connected (yes or no), skeleton,
+// representative (12 characters 0/1) and count; with significance, mean, sd, z, p and sp
+// of the 199 connected classes (empty for the 19 disconnected ones, z and sp empty where
+// not defined). JSON: {"input", "nodes", "links", "size": 4, "random"?, "classes":
+// [{"class", "connected" (true/false), "skeleton", "representative", "count", ...}, ...]},
+// the statistics as for 3 nodes.
 #pragma once
 
 #include <ostream>
 #include <string>
 
+#include "census/quad_census.h"
 #include "profile/full_census.h"
 #include "random/significance.h"
 
@@ -40,6 +49,18 @@ struct CensusReport {
 
 // Writes the report in `format`. Does not check the stream.
 void writeCensus(std::ostream& out, const CensusReport& report, OutputFormat format);
+
+struct QuadCensusReport {
+    std::string input;  // as in CensusReport
+    int64_t nodes = 0;  // the network's nodes
+    uint64_t links = 0; // distinct links (a mutual pair is two)
+    QuadCounts counts{};
+    const Significance* significance = nullptr;  // of the 199 connected classes, class 1 first; or null
+    NullRun nullRun;
+};
+
+// Writes the 4-node report in `format`. Does not check the stream.
+void writeQuadCensus(std::ostream& out, const QuadCensusReport& report, OutputFormat format);
 
 // `text` as a JSON string literal, quotes included.
 std::string jsonString(const std::string& text);

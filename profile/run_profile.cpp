@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "census/link_table.h"
+#include "census/quad_census.h"
 #include "census/roles.h"
 #include "census/velquor3.h"
 #include "profile/atomic_file.h"
@@ -127,18 +128,60 @@ private:
     bool shown_ = false;
 };
 
-Significance nullComparison(const ProfileOptions& o, const Network& net, const ProfileCounts& counts) {
+NullOptions nullOptions(const ProfileOptions& o, std::unique_ptr<ProgressLine>& progress) {
     NullOptions null;
     null.networks = o.randomNetworks;
     null.switchesPerLink = o.switchesPerLink;
     null.seed = o.seed;
     null.threads = o.threads;
-    std::unique_ptr<ProgressLine> progress;
     if (!o.quiet && isatty(2)) {
         progress = std::make_unique<ProgressLine>();
         null.progress = [&progress](int done, int total) { progress->show(done, total); };
     }
-    return counts.significance(net, null);
+    return null;
+}
+
+Significance nullComparison(const ProfileOptions& o, const Network& net, const ProfileCounts& counts) {
+    std::unique_ptr<ProgressLine> progress;
+    return counts.significance(net, nullOptions(o, progress));
+}
+
+// The 199 connected 4-node class counts (class 1 first) of a network as doubles. One
+// thread each: the randomised networks are measured on several threads at once.
+std::vector<double> quadConnectedMeasure(const Network& net) {
+    const QuadCounts counts = quadCensus(net, 0, 1);
+    return std::vector<double>(counts.begin(), counts.begin() + kQuadConnectedClassCount);
+}
+
+// The 4-node classes' significance: the null model and statistics of the triads, over
+// the connected classes; `real` is the network's own census.
+Significance quadNullComparison(const ProfileOptions& o, const Network& net, const QuadCounts& real) {
+    std::unique_ptr<ProgressLine> progress;
+    const NullOptions null = nullOptions(o, progress);
+    const std::vector<double> measured(real.begin(), real.begin() + kQuadConnectedClassCount);
+    return summarise(measured, sampleNull(net, null, 0, o.randomNetworks, quadConnectedMeasure));
+}
+
+// Distinct links of the table (a mutual pair is two); every pair is in both nodes' lists.
+uint64_t linkCount(const Network& net) {
+    uint64_t twice = 0;
+    for (uint32_t e : net.entries) twice += (e & 3U) == 3U ? 2 : 1;
+    return twice / 2;
+}
+
+void runQuads(const ProfileOptions& o, EdgeList& edges) {
+    const std::shared_ptr<LinkTable> net = buildNetwork(edges);
+    QuadCensusReport report{o.input, edges.nodeCount, linkCount(*net),
+                            quadCensus(*net, static_cast<uint64_t>(edges.nodeCount), o.threads), nullptr,
+                            {o.switchesPerLink, o.seed}};
+    Significance significance;
+    if (o.randomNetworks > 0) {
+        significance = quadNullComparison(o, *net, report.counts);
+        report.significance = &significance;
+    }
+    std::ostringstream text;
+    writeQuadCensus(text, report, o.format);
+    putInPlace(o.output, text.str());
 }
 
 std::string plotTitle(const ProfileOptions& o, const Significance& s) {
@@ -156,6 +199,7 @@ void run(const ProfileOptions& o, const ProfileCounts& counts) {
     EdgeList edges = readInput(o);
     if (edges.selfLinks > 0 && !o.quiet)
         note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
+    if (o.motifSize == 4) return runQuads(o, edges);
     const std::shared_ptr<LinkTable> net = buildNetwork(edges);
     CensusReport report{o.input, fullCensus(*net, edges.nodeCount, counts.codes(*net, o.threads)), nullptr, {o.switchesPerLink, o.seed}};
     std::vector<std::unique_ptr<SideFile>> sideFiles;
@@ -183,6 +227,10 @@ int runProfile(int argc, const char* const* argv, const ProfileCounts& counts) {
     const ParsedOptions parsed = parseOptions(argc, argv);
     if (!parsed.error.empty()) return usageError(parsed.error);
     const ProfileOptions& o = parsed.options;
+    // Counts spread over the ranks of the MPI build cover 3-node motifs only; the 4-node
+    // census there would run on rank 0 alone, so it is refused rather than run undistributed.
+    if (o.motifSize == 4 && counts.codes.target_type() != localCounts().codes.target_type())
+        return usageError("--size 4 is not available under mpirun (run velquor-profile without it)");
     if (o.help) {
         std::cout << helpText();
         return std::cout.flush() ? 0 : 1;

@@ -1,6 +1,6 @@
 // velquor-profile as a process: exit statuses, messages, result files that appear whole
-// or not at all, the same census from plain, gzip and standard input, and well-formed
-// TSV, CSV and JSON.
+// or not at all, the same census from plain, gzip and standard input, well-formed TSV,
+// CSV and JSON, and the 4-node census against quadCensus.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "census/link_table.h"
+#include "census/quad_census.h"
 #include "fixtures.h"
 
 namespace velquor {
@@ -286,6 +288,76 @@ TEST(ProfileCommand, UndefinedZIsNullInJsonAndThePlotIsWellFormed) {
         "c=[e.get(\"class\") for e in r.iter(n+\"circle\")]; print(c.count(\"point\")+c.count(\"undefined\"), c.count(\"node\"), "
         "len(list(r.iter(n+\"polyline\")))>0, r.find(n+\"title\").text)' " + dir.file("sp.svg"));
     EXPECT_EQ(svg.out, "13 39 True Triad significance profile of net.txt (10 randomised networks)\n") << svg.err;
+}
+
+}  // namespace
+}  // namespace velquor
+
+namespace velquor {
+namespace {
+
+// 14 nodes declared, links among the first 12 only (and a few self-links, left out), so
+// the disconnected classes with isolated nodes have counts too.
+TEST(ProfileCommand, FourNodeCensusIsQuadCensusInEveryFormat) {
+    std::mt19937_64 rng(11);
+    const profiletest::SmallNet small = profiletest::randomSmallNet(rng, 14, 12, 0.25, 0.1);
+    std::string text;
+    std::vector<int32_t> pairs;
+    for (const std::pair<int, int>& link : small.links) {
+        text += std::to_string(link.first) + " " + std::to_string(link.second) + "\n";
+        if (link.first != link.second) pairs.insert(pairs.end(), {link.first, link.second});
+    }
+    const QuadCounts expected = quadCensus(*buildLinkTable(small.n, std::move(pairs)), 14, 1);
+    TempDir dir;
+    writeFile(dir.file("net.txt"), text);
+    const std::vector<std::string> base = {"-q", "--size", "4", "--nodes", "14", dir.file("net.txt")};
+    auto run = [&](std::vector<std::string> extra) {
+        extra.insert(extra.end(), base.begin(), base.end());
+        const profiletest::CommandResult r = runProfileCommand(extra);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::vector<std::string> tsvRows = lines(run({})), csvRows = lines(run({"-f", "csv"}));
+    ASSERT_EQ(tsvRows.size(), 219u);
+    ASSERT_EQ(csvRows.size(), 219u);
+    EXPECT_EQ(tsvRows[0], "class\tconnected\tskeleton\trepresentative\tcount");
+    for (int x = 0; x < kQuadClassCount; ++x) {
+        const std::vector<std::string> f = fields(tsvRows[static_cast<size_t>(x + 1)], '\t');
+        const QuadClassInfo& info = quadClass(x);
+        EXPECT_EQ(f, (std::vector<std::string>{std::to_string(x + 1), info.connected ? "yes" : "no", info.skeleton,
+                                               info.representative, toDecimal(expected[static_cast<size_t>(x)])}));
+        EXPECT_EQ(fields(csvRows[static_cast<size_t>(x + 1)], ','), f);
+    }
+    // JSON parsed by Python, its rows printed back as TSV rows
+    writeFile(dir.file("net.json"), run({"-f", "json"}));
+    const profiletest::CommandResult parsed = profiletest::runShell(
+        "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d[\"nodes\"], d[\"size\"]); "
+        "[print(t[\"class\"], \"yes\" if t[\"connected\"] else \"no\", t[\"skeleton\"], t[\"representative\"], "
+        "t[\"count\"], sep=\"\\t\") for t in d[\"classes\"]]' " + dir.file("net.json"));
+    ASSERT_EQ(parsed.status, 0) << parsed.err;
+    std::vector<std::string> jsonRows = lines(parsed.out);
+    ASSERT_FALSE(jsonRows.empty());
+    EXPECT_EQ(jsonRows[0], "14 4");
+    jsonRows[0] = tsvRows[0];
+    EXPECT_EQ(jsonRows, tsvRows);
+    // significance: the same on 1 and 2 threads, statistics on the 199 connected classes only
+    const std::string oneThread = run({"--random", "5", "--seed", "1", "-t", "1"});
+    EXPECT_EQ(run({"--random", "5", "--seed", "1", "-t", "2"}), oneThread);
+    const std::vector<std::string> rows = lines(oneThread);
+    ASSERT_EQ(rows.size(), 219u);
+    EXPECT_EQ(rows[0], "class\tconnected\tskeleton\trepresentative\tcount\tmean\tsd\tz\tp\tsp");
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string> f = fields(rows[r], '\t');
+        ASSERT_EQ(f.size(), 10u) << rows[r];
+        EXPECT_EQ(f[4], toDecimal(expected[r - 1]));
+        if (r > static_cast<size_t>(kQuadConnectedClassCount)) {
+            EXPECT_EQ(f[5] + f[6] + f[7] + f[8] + f[9], "") << rows[r];
+        } else {
+            EXPECT_NE(f[5], "") << rows[r];
+            EXPECT_NE(f[8], "") << rows[r];
+            EXPECT_EQ(f[7].empty(), f[6] == "0") << rows[r];
+        }
+    }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST(Options, CommandLinesGiveTheirOptions) {
         {{"--no-header", "net"}, [](const ProfileOptions& o) { return o.read.header == HeaderMode::Absent; }},
         {{"-n", "100", "net"}, [](const ProfileOptions& o) { return o.read.declaredNodes == 100; }},
         {{"--size", "3", "net"}, [](const ProfileOptions& o) { return o.motifSize == 3; }},
+        {{"--size", "4", "net"}, [](const ProfileOptions& o) { return o.motifSize == 4; }},
         {{"--node-roles", "r.tsv", "net"}, [](const ProfileOptions& o) { return o.nodeRoles == "r.tsv"; }},
         {{"net"}, [](const ProfileOptions& o) {
              return o.randomNetworks == 0 && o.seed == 1 && o.switchesPerLink == kDefaultSwitchesPerLink && o.plot.empty();
@@ -80,7 +81,9 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         {{"-n", "-1", "net"}, "--nodes"},
         {{"-n", "12x", "net"}, "--nodes"},
         {{"-t", "", "net"}, "--threads"},
-        {{"--size", "4", "net"}, "--size"},
+        {{"--size", "5", "net"}, "--size"},
+        {{"--size", "4", "--node-roles", "r.tsv", "net"}, "not with --size 4"},
+        {{"--size", "4", "-r", "5", "--plot", "p.svg", "net"}, "not with --size 4"},
         {{"--node-roles", "-", "net"}, "needs the census in a file"},
         {{"--plot", "p.svg", "net"}, "--plot needs randomised networks"},
         {{"-r", "-5", "net"}, "--random"},
@@ -95,11 +98,11 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
 
 TEST(Options, HelpDescribesEveryOptionOfTheTable) {
     const std::string help = helpText();
-    for (const OptionSpec& spec : optionTable()) {
-        std::string form = std::string("--") + spec.longName + (spec.argument ? std::string(" ") + spec.argument : "");
+    for (const OptionRow& row : optionTable()) {
+        std::string form = std::string("--") + row.longName + (row.argument ? std::string(" ") + row.argument : "");
         EXPECT_NE(help.find(form), std::string::npos) << form;
-        if (spec.shortName != 0) {
-            EXPECT_NE(help.find(std::string("-") + spec.shortName + ", --" + spec.longName), std::string::npos);
+        if (row.shortName != 0) {
+            EXPECT_NE(help.find(std::string("-") + row.shortName + ", --" + row.longName), std::string::npos);
         }
     }
     for (size_t at = 0, end; at < help.size(); at = end + 1) {
