@@ -21,6 +21,21 @@ namespace {
 // and every thread then scatters its slice to the places its counts give, so the sort
 // is stable and its result does not depend on the thread count.
 template <class Key>
+void countDigits(const Key* keys, size_t size, int shift, size_t* count) {
+    constexpr size_t kMask = (size_t{1} << 11) - 1;
+    for (size_t x = 0; x < size; ++x) ++count[(static_cast<uint64_t>(keys[x]) >> shift) & kMask];
+}
+
+template <class Key>
+void scatterDigits(const Key* keys, size_t size, int shift, size_t* next, Key* out) {
+    constexpr size_t kMask = (size_t{1} << 11) - 1;
+    for (size_t x = 0; x < size; ++x) {
+        const Key k = keys[x];
+        out[next[(static_cast<uint64_t>(k) >> shift) & kMask]++] = k;
+    }
+}
+
+template <class Key>
 void radixSort(std::vector<Key>& keys, uint64_t largest, int threads = 1) {
     constexpr int kBits = 11;
     constexpr size_t kDigits = size_t{1} << kBits;
@@ -32,31 +47,39 @@ void radixSort(std::vector<Key>& keys, uint64_t largest, int threads = 1) {
     std::vector<size_t> count(slices * kDigits);
     auto sliceBegin = [size, slices](size_t t) { return size * t / slices; };
     for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += kBits) {
-        auto digit = [shift](Key k) { return static_cast<size_t>((static_cast<uint64_t>(k) >> shift) & (kDigits - 1)); };
+        const Key* from = keys.data();
+        Key* to = other.data();
+        size_t* counts = count.data();
         std::fill(count.begin(), count.end(), 0);
-        runTasks(threads, threads, [&](int task, int) {
-            const size_t t = static_cast<size_t>(task);
-            size_t* mine = count.data() + t * kDigits;
-            for (size_t x = sliceBegin(t); x < sliceBegin(t + 1); ++x) ++mine[digit(keys[x])];
-        });
+        if (slices == 1) {
+            countDigits(from, size, shift, counts);
+        } else {
+            runTasks(threads, threads, [=](int task, int) {
+                const size_t t = static_cast<size_t>(task), begin = sliceBegin(t);
+                countDigits(from + begin, sliceBegin(t + 1) - begin, shift, counts + t * kDigits);
+            });
+        }
         size_t at = 0;
         bool oneDigit = false;
         for (size_t d = 0; d < kDigits; ++d) {
             size_t inDigit = 0;
             for (size_t t = 0; t < slices; ++t) {
-                const size_t c = count[t * kDigits + d];
-                count[t * kDigits + d] = at;
+                const size_t c = counts[t * kDigits + d];
+                counts[t * kDigits + d] = at;
                 at += c;
                 inDigit += c;
             }
             oneDigit = oneDigit || inDigit == size;
         }
         if (oneDigit) continue;  // every key has this digit: the pass would copy them in order
-        runTasks(threads, threads, [&](int task, int) {
-            const size_t t = static_cast<size_t>(task);
-            size_t* next = count.data() + t * kDigits;
-            for (size_t x = sliceBegin(t); x < sliceBegin(t + 1); ++x) other[next[digit(keys[x])]++] = keys[x];
-        });
+        if (slices == 1) {
+            scatterDigits(from, size, shift, counts, to);
+        } else {
+            runTasks(threads, threads, [=](int task, int) {
+                const size_t t = static_cast<size_t>(task), begin = sliceBegin(t);
+                scatterDigits(from + begin, sliceBegin(t + 1) - begin, shift, counts + t * kDigits, to);
+            });
+        }
         keys.swap(other);
     }
 }
