@@ -68,8 +68,6 @@ std::vector<uint32_t> planRanges(const Network& net, int ranges) {
     return bounds;
 }
 
-namespace {
-
 // Equal slices of the neighbour lists, for the parts whose work is one pass over them.
 std::vector<uint32_t> linkSlices(const Network& net, int slices) {
     const uint32_t a = static_cast<uint32_t>(net.activeCount());
@@ -84,8 +82,6 @@ std::vector<uint32_t> linkSlices(const Network& net, int slices) {
     }
     return bounds;
 }
-
-}  // namespace
 
 CodeCounts countCodesParallel(const Network& net, int threads) {
     if (threads <= 0) threads = availableProcessors();

@@ -23,6 +23,11 @@ std::vector<uint32_t> planRanges(const Network& net, int ranges);
 // the cost model the plan balances.
 std::vector<uint64_t> rangeWork(const Network& net);
 
+// Bounds 0 = b[0] <= ... <= b[slices] = active count of slices holding about equal
+// numbers of neighbour-list entries: the plan of the parts whose work is one pass over
+// each node's list. Throws std::bad_alloc.
+std::vector<uint32_t> linkSlices(const Network& net, int slices);
+
 // The code counts of the whole network counted on `threads` threads (0: all
 // processors). Throws std::bad_alloc when working memory cannot be had.
 CodeCounts countCodesParallel(const Network& net, int threads = 0);

@@ -42,21 +42,6 @@ std::vector<uint32_t> splitByWork(const std::vector<uint64_t>& work, int ranges)
     return bounds;
 }
 
-// Equal slices of the neighbour lists, for the parts whose work is one pass over them.
-std::vector<uint32_t> linkSlices(const Network& net, int slices) {
-    const uint32_t a = static_cast<uint32_t>(net.activeCount());
-    std::vector<uint32_t> bounds(static_cast<size_t>(slices) + 1, a);
-    bounds[0] = 0;
-    const uint64_t total = net.start.empty() ? 0 : net.start[a] + a;
-    uint32_t c = 0;
-    for (int s = 1; s < slices; ++s) {
-        const uint64_t target = total * static_cast<uint64_t>(s) / static_cast<uint64_t>(slices);
-        while (c < a && net.start[c] + c < target) ++c;
-        bounds[static_cast<size_t>(s)] = c;
-    }
-    return bounds;
-}
-
 }  // namespace
 
 CodeCounts countCodesShare(const Network& net, const RankShare& share) {
