@@ -17,23 +17,9 @@
 
 namespace velquor {
 
-std::vector<uint64_t> rangeWork(const Network& net) {
+std::vector<uint64_t> firstNodeWork(const Network& net) {
     const uint32_t a = static_cast<uint32_t>(net.activeCount());
     std::vector<uint64_t> work(a, 0);
-    if (!net.orientedStart.empty()) {
-        // Degree order (ranges of ranks): the closed triples from rank u cost a scan of each
-        // oriented neighbour's list.
-        const uint64_t* start = net.orientedStart.data();
-        for (uint32_t u = 0; u < a; ++u) {
-            uint64_t cost = 1 + (start[u + 1] - start[u]);
-            for (uint64_t x = start[u]; x < start[u + 1]; ++x) {
-                const uint32_t v = net.oriented[x] >> 2;
-                cost += start[v + 1] - start[v];
-            }
-            work[u] = cost;
-        }
-        return work;
-    }
     const uint32_t* entries = net.entries.data();
     for (uint32_t i = 0; i < a; ++i) {
         const uint64_t begin = net.start[i] + net.lowerCount[i], end = net.start[i + 1];
@@ -49,10 +35,9 @@ std::vector<uint64_t> rangeWork(const Network& net) {
     return work;
 }
 
-std::vector<uint32_t> planRanges(const Network& net, int ranges) {
+std::vector<uint32_t> splitByWork(const std::vector<uint64_t>& work, int ranges) {
     if (ranges < 1) ranges = 1;
-    const uint32_t a = static_cast<uint32_t>(net.activeCount());
-    const std::vector<uint64_t> work = rangeWork(net);
+    const uint32_t a = static_cast<uint32_t>(work.size());
     uint64_t total = 0;
     for (uint64_t w : work) total += w;
     std::vector<uint32_t> bounds(static_cast<size_t>(ranges) + 1, a);
@@ -60,13 +45,34 @@ std::vector<uint32_t> planRanges(const Network& net, int ranges) {
     uint64_t sum = 0;
     uint32_t i = 0;
     for (int r = 1; r < ranges; ++r) {
-        const UInt128 target = static_cast<UInt128>(total) * static_cast<unsigned>(r) /
-                                         static_cast<unsigned>(ranges);
+        const UInt128 target = static_cast<UInt128>(total) * static_cast<unsigned>(r) / static_cast<unsigned>(ranges);
         while (i < a && sum + work[i] / 2 < target) sum += work[i++];
         bounds[static_cast<size_t>(r)] = i;
     }
     return bounds;
 }
+
+std::vector<uint64_t> rangeWork(const Network& net) {
+    if (net.orientedStart.empty()) return firstNodeWork(net);
+    const uint32_t a = static_cast<uint32_t>(net.activeCount());
+    std::vector<uint64_t> work(a, 0);
+    {
+        // Degree order (ranges of ranks): the closed triples from rank u cost a scan of each
+        // oriented neighbour's list.
+        const uint64_t* start = net.orientedStart.data();
+        for (uint32_t u = 0; u < a; ++u) {
+            uint64_t cost = 1 + (start[u + 1] - start[u]);
+            for (uint64_t x = start[u]; x < start[u + 1]; ++x) {
+                const uint32_t v = net.oriented[x] >> 2;
+                cost += start[v + 1] - start[v];
+            }
+            work[u] = cost;
+        }
+    }
+    return work;
+}
+
+std::vector<uint32_t> planRanges(const Network& net, int ranges) { return splitByWork(rangeWork(net), ranges); }
 
 // Equal slices of the neighbour lists, for the parts whose work is one pass over them.
 std::vector<uint32_t> linkSlices(const Network& net, int slices) {

@@ -19,6 +19,15 @@ namespace velquor {
 // predicted work. Throws std::bad_alloc.
 std::vector<uint32_t> planRanges(const Network& net, int ranges);
 
+// The predicted work of the triples whose first compact node is i, for every i, when the
+// closed triples are listed in index order (the share method of countCodes(net, lo, hi)).
+std::vector<uint64_t> firstNodeWork(const Network& net);
+
+// Bounds 0 = b[0] <= ... <= b[ranges] = work.size() of contiguous ranges of about equal
+// total work, each bound placed where the running sum passes its target by no more than
+// half the bounding node's work.
+std::vector<uint32_t> splitByWork(const std::vector<uint64_t>& work, int ranges);
+
 // The predicted work of each node of that listing (by rank or by first compact node):
 // the cost model the plan balances.
 std::vector<uint64_t> rangeWork(const Network& net);

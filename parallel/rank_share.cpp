@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "census/roles.h"
-#include "census/uint128.h"
 #include "parallel/parallel_count.h"
 #include "parallel/threads.h"
 
@@ -23,24 +22,6 @@ void checkShare(const RankShare& share) {
 }
 
 int threadsOf(const RankShare& share) { return share.threads > 0 ? share.threads : availableProcessors(); }
-
-// Bounds of `ranges` contiguous ranges of about equal total work, each bound placed where
-// the running sum passes its target by no more than half the bounding node's work.
-std::vector<uint32_t> splitByWork(const std::vector<uint64_t>& work, int ranges) {
-    const uint32_t a = static_cast<uint32_t>(work.size());
-    uint64_t total = 0;
-    for (uint64_t w : work) total += w;
-    std::vector<uint32_t> bounds(static_cast<size_t>(ranges) + 1, a);
-    bounds[0] = 0;
-    uint64_t sum = 0;
-    uint32_t i = 0;
-    for (int r = 1; r < ranges; ++r) {
-        const UInt128 target = static_cast<UInt128>(total) * static_cast<unsigned>(r) / static_cast<unsigned>(ranges);
-        while (i < a && sum + work[i] / 2 < target) sum += work[i++];
-        bounds[static_cast<size_t>(r)] = i;
-    }
-    return bounds;
-}
 
 }  // namespace
 
@@ -74,23 +55,7 @@ CodeCounts countCodesShare(const Network& net, const RankShare& share) {
 }
 
 std::vector<uint32_t> planFirstNodeRanges(const Network& net, int ranges) {
-    if (ranges < 1) ranges = 1;
-    // The closed-triple listing through the pair (i, j), j above i, scans the shorter of
-    // the two nodes' rests above j (census/engine.cpp).
-    const uint32_t a = static_cast<uint32_t>(net.activeCount());
-    std::vector<uint64_t> work(a, 0);
-    const uint32_t* entries = net.entries.data();
-    for (uint32_t i = 0; i < a; ++i) {
-        const uint64_t begin = net.start[i] + net.lowerCount[i], end = net.start[i + 1];
-        uint64_t cost = 1 + (end - begin);
-        for (uint64_t x = begin; x < end; ++x) {
-            const uint32_t j = entries[x] >> 2;
-            const uint64_t restI = end - x - 1, restJ = net.start[j + 1] - net.start[j] - net.lowerCount[j];
-            cost += std::min(restI, restJ);
-        }
-        work[i] = cost;
-    }
-    return splitByWork(work, ranges);
+    return splitByWork(firstNodeWork(net), ranges);
 }
 
 std::vector<uint64_t> countRolesShare(const Network& net, const RankShare& share) {

@@ -205,13 +205,13 @@ bool parseFault(const char* item, size_t n, Fault& fault) {
     return true;
 }
 
-void parseFaults(const char* spec) {
-    while (spec && *spec && faultCount < kMaxFaults) {
-        const char* comma = std::strchr(spec, ',');
-        const size_t n = comma ? static_cast<size_t>(comma - spec) : std::strlen(spec);
+void parseFaults(const char* list) {
+    while (list && *list && faultCount < kMaxFaults) {
+        const char* comma = std::strchr(list, ',');
+        const size_t n = comma ? static_cast<size_t>(comma - list) : std::strlen(list);
         Fault fault{};
-        if (parseFault(spec, n, fault)) faults[faultCount++] = fault;
-        spec = comma ? comma + 1 : nullptr;
+        if (parseFault(list, n, fault)) faults[faultCount++] = fault;
+        list = comma ? comma + 1 : nullptr;
     }
 }
 
