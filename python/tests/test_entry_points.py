@@ -128,7 +128,7 @@ def test_roles_rows_follow_the_digraph_node_order():
 @pytest.mark.parametrize("name", NETWORKS)
 def test_roles_are_those_of_velquor_profile(name, tmp_path):
     out = tmp_path / "roles.tsv"
-    run_profile(TEST_DATA / name, "-o", os.devnull, "--node-roles", out)
+    run_profile(TEST_DATA / name, "-o", tmp_path / "census.tsv", "--node-roles", out)
     lines = out.read_text().splitlines()
     roles = velquor.node_roles(TEST_DATA / name)
     assert tuple(lines[0].split("\t")[1:]) == velquor.ROLE_NAMES
