@@ -22,6 +22,9 @@ namespace {
 
 constexpr int64_t kMaxNodes = std::numeric_limits<int32_t>::max() - 1;
 
+// The UTF-8 byte-order mark some editors put before the text: not part of the first name.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimBlanks(std::string_view s) {
@@ -31,7 +34,8 @@ std::string_view trimBlanks(std::string_view s) {
 }
 
 // The value of a name made only of decimal digits, or -1 (another name, or 19 or more
-// significant digits).
+// significant digits: such a name is a label). The digit count is checked before each
+// step, so the value never passes 10^18 - 1 and cannot overflow.
 int64_t integerValue(std::string_view s) {
     if (s.empty()) return -1;
     int64_t value = 0;
@@ -39,8 +43,8 @@ int64_t integerValue(std::string_view s) {
     for (char c : s) {
         if (c < '0' || c > '9') return -1;
         if (digits > 0 || c != '0') ++digits;
-        value = value * 10 + (c - '0');
         if (digits > 18) return -1;
+        value = value * 10 + (c - '0');
     }
     return value;
 }
@@ -209,6 +213,7 @@ public:
 
     void addLine(std::string_view line) {
         ++lineNumber_;
+        if (lineNumber_ == 1 && line.substr(0, 3) == kByteOrderMark) line.remove_prefix(3);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (std::memchr(line.data(), '\0', line.size()) != nullptr) fail("NUL byte: not a text file");
         const std::string_view content = trimBlanks(line);

@@ -3,14 +3,17 @@
 //
 // Contract of the format. One link per line, the first two fields the source and target
 // node names; further fields (weights) are ignored. Lines whose first non-blank character
-// is '#' or '%' are comments; blank lines are skipped; CR LF line ends are accepted.
+// is '#' or '%' are comments; blank lines are skipped; CR LF line ends are accepted; a
+// UTF-8 byte-order mark before the first line is skipped. A line longer than 256 MiB or
+// holding a NUL byte ends the read (a file is read in bounded memory whatever it holds).
 // Fields are separated by any run of tabs and spaces, or, when the first data line holds
 // a comma, by commas; an explicit delimiter replaces that choice. With a one-character
 // delimiter (a comma, a tab, ...) blanks around a field are trimmed, so labels may hold
 // spaces. A header line is skipped when asked for, or when the first data line's two
 // fields are not numbers and the next data line's are.
 //
-// Node names. When every name is a non-negative decimal integer, nodes are those
+// Node names. When every name is a non-negative decimal integer of at most 18
+// significant digits, nodes are those
 // integers (so "007" and "7" are one node) and are numbered in increasing order;
 // otherwise every name is a label and labels are numbered in order of first appearance.
 // The nodes of the network are the names the file holds; with declaredNodes = N the
@@ -62,7 +65,8 @@ private:
 };
 
 // Reads the file at `path` ("-" is standard input), plain or gzip-compressed (told by
-// its magic bytes). Throws ReadError or std::bad_alloc; never prints.
+// its magic bytes; concatenated gzip members are read on, other bytes after a member are
+// an error). Throws ReadError or std::bad_alloc; never prints.
 EdgeList readEdgeList(const std::string& path, const EdgeListOptions& options);
 
 // Reads link-list text already in memory (tests, the Python module). Same contract.

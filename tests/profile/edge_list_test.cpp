@@ -1,5 +1,5 @@
 // The link-list reader: node naming and numbering, separators, headers, comments and
-// gzip, and the table of malformed inputs with the line each one names.
+// gzip, and the tables of malformed inputs and faulty files with the place each names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "profile/edge_list.h"
+#include "profile/line_source.h"
 
 namespace velquor {
 namespace {
@@ -75,6 +76,19 @@ TEST(EdgeList, ReadsEachFormOfLinkList) {
         {"a lone label line is a link", "a b\n", {}, {{"a", "b"}, {"a>b"}, 0}},
         {"declared nodes", "3 1\n", withNodes(5), {{"0", "1", "2", "3", "4"}, {"3>1"}, 0}},
         {"no line feed at the end", "1 2\n2 3", {}, {{"1", "2", "3"}, {"1>2", "2>3"}, 0}},
+        {"byte-order mark skipped", "\xEF\xBB\xBF" "1 2\n1 3\n", {}, {{"1", "2", "3"}, {"1>2", "1>3"}, 0}},
+        {"byte-order mark before a label", "\xEF\xBB\xBF" "a b\nb a\n", {}, {{"a", "b"}, {"a>b", "b>a"}, 0}},
+        {"byte-order mark before a header", "\xEF\xBB\xBF" "from,to\n1,2\n", {}, {{"1", "2"}, {"1>2"}, 0}},
+        {"a later byte-order mark belongs to the name", "1 2\n\xEF\xBB\xBF" "1 2\n", {},
+         {{"1", "2", "\xEF\xBB\xBF" "1"}, {"1>2", "\xEF\xBB\xBF" "1>2"}, 0}},
+        {"19 nines are a label", "9999999999999999999 1\n", {},
+         {{"9999999999999999999", "1"}, {"9999999999999999999>1"}, 0}},
+        {"20 digits are a label", "18446744073709551616 2\n2 18446744073709551616\n", {},
+         {{"18446744073709551616", "2"}, {"18446744073709551616>2", "2>18446744073709551616"}, 0}},
+        {"18 nines are an integer", "999999999999999999 3\n", {},
+         {{"3", "999999999999999999"}, {"999999999999999999>3"}, 0}},
+        {"leading zeros are not significant digits", "0000000000000000000000001 2\n", {},
+         {{"1", "2"}, {"1>2"}, 0}},
     };
     for (const Case& c : cases) EXPECT_TRUE(seen(parseEdgeList(c.text, c.options)) == c.expected) << c.what;
 }
@@ -92,6 +106,7 @@ TEST(EdgeList, MalformedInputNamesTheLine) {
         {"non-numeric with --nodes", "1 2\n1 x\n", withNodes(5), 2, "not a non-negative integer"},
         {"negative with --nodes", "-1 2\n", withNodes(5), 1, "not a non-negative integer"},
         {"id beyond --nodes", "1 5\n", withNodes(5), 1, "not below"},
+        {"19 nines with --nodes", "1 2\n9999999999999999999 1\n", withNodes(5), 2, "not a non-negative integer"},
         {"NUL byte", std::string("1 2\n3\0 4\n", 9), {}, 2, "NUL byte"},
         {"empty name", "1,,2\n", {}, 1, "empty node name"},
         {"empty file", "", {}, 0, "no links"},
@@ -121,6 +136,109 @@ TEST(EdgeList, GzipAndPlainFilesReadAlike) {
     EXPECT_EQ(plain.pairs, packed.pairs);
     EXPECT_EQ(plain.ids, packed.ids);
     EXPECT_TRUE(seen(parseEdgeList(text, {})) == seen(plain));
+}
+
+// Files as the reader gets them, plain and gzip: concatenated members, a byte-order mark
+// and CR LF inside a member read as in a plain file.
+TEST(EdgeList, FileFormsReadLikeText) {
+    using profiletest::gzipped;
+    const std::string text = "\xEF\xBB\xBF" "# net\r\n1 2\r\n2 3\r\n3 1\r\n";
+    const Seen expected = seen(parseEdgeList(text, {}));
+    EXPECT_TRUE(expected == (Seen{{"1", "2", "3"}, {"1>2", "2>3", "3>1"}, 0}));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"plain", text},
+        {"one member", gzipped(text)},
+        {"members split between lines", gzipped(text.substr(0, 13)) + gzipped(text.substr(13))},
+        {"members split inside a name and the mark", gzipped(text.substr(0, 2)) + gzipped(text.substr(2, 13)) +
+                                                          gzipped(text.substr(15))},
+        {"an empty member between", gzipped(text.substr(0, 13)) + gzipped("") + gzipped(text.substr(13))},
+        {"an empty member at the end", gzipped(text) + gzipped("")},
+    };
+    profiletest::TempDir dir;
+    for (const Case& c : cases) {
+        profiletest::writeFile(dir.file("net"), c.bytes);
+        EXPECT_TRUE(seen(readEdgeList(dir.file("net"), {})) == expected) << c.what;
+    }
+}
+
+// Faults of a file: each ends the read with its message and the line it names (0 when
+// the fault is not on a line). A NUL byte is found where it is read, but the lines before
+// it are read first, so an earlier fault is the one reported.
+TEST(EdgeList, FileFaultsNameTheirPlace) {
+    using profiletest::gzipped;
+    const std::string member = gzipped("1 2\n2 3\n");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint64_t line;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"text after a member", member + "1 2\n", 0, "at byte " + std::to_string(member.size()) + " of the file"},
+        {"zeros after a member", member + std::string(512, '\0'), 0,
+         "at byte " + std::to_string(member.size()) + " of the file"},
+        {"half a magic after a member", member + "\x1f", 0, "at byte " + std::to_string(member.size()) + " of"},
+        {"text after the second member", member + member + "x", 0,
+         "at byte " + std::to_string(2 * member.size()) + " of"},
+        {"a truncated second member", member + member.substr(0, member.size() - 4), 0, "truncated gzip stream"},
+        {"a corrupt member", member.substr(0, 10) + std::string(12, '\xff'), 0, "corrupt gzip stream"},
+        {"NUL in a plain file", std::string("1 2\n2 3\n3 \0\n4 5\n", 16), 3, "NUL byte"},
+        {"NUL in a gzip file", gzipped(std::string("1 2\n2 3\n3 \0\n4 5\n", 16)), 3, "NUL byte"},
+        {"NUL on a last line without a feed", std::string("1 2\n\0", 5), 2, "NUL byte"},
+        {"NUL after a malformed line", std::string("1 2\n7\n3 \0\n", 11), 2, "found one"},
+        {"NUL after a block of text", std::string(3 << 20, '\n') + std::string("1 2\n\0\n", 6),
+         (3u << 20) + 2, "NUL byte"},
+    };
+    profiletest::TempDir dir;
+    for (const Case& c : cases) {
+        profiletest::writeFile(dir.file("net"), c.bytes);
+        try {
+            readEdgeList(dir.file("net"), {});
+            ADD_FAILURE() << c.what << ": read without error";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.what;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
+// The line limit: a line of exactly the limit is read, one byte more ends the read on
+// that line, in plain and gzip input, with or without a line feed after it.
+TEST(EdgeList, LineLimitNamesTheLine) {
+    const size_t limit = 64;
+    const std::string atLimit = "1 " + std::string(limit - 2, '7');
+    const std::string beyond = atLimit + "7";
+    profiletest::TempDir dir;
+    for (bool packed : {false, true}) {
+        for (const std::string& tail : {std::string("\n"), std::string()}) {
+            SCOPED_TRACE(std::string(packed ? "gzip" : "plain") + (tail.empty() ? ", no feed" : ""));
+            const auto write = [&](const std::string& text) {
+                profiletest::writeFile(dir.file("net"), packed ? profiletest::gzipped(text) : text);
+            };
+            write("a b\n" + atLimit + tail);
+            LineSource fits(dir.file("net"), limit);
+            std::string_view line;
+            ASSERT_TRUE(fits.next(line));
+            ASSERT_TRUE(fits.next(line));
+            EXPECT_EQ(line, atLimit);
+            EXPECT_FALSE(fits.next(line));
+
+            write("a b\n" + beyond + tail + "c d\n");
+            LineSource over(dir.file("net"), limit);
+            ASSERT_TRUE(over.next(line));
+            try {
+                over.next(line);
+                ADD_FAILURE() << "a line beyond the limit was read";
+            } catch (const ReadError& e) {
+                EXPECT_EQ(e.line(), 2u);
+                EXPECT_STREQ(e.what(), "line longer than 64 bytes");
+            }
+        }
+    }
 }
 
 TEST(EdgeList, FileFaultsAreReadErrors) {
