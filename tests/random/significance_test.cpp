@@ -1,14 +1,59 @@
-// Significance against randomised networks: the statistics on hand-computed samples, samples
-// that do not depend on the thread count or on how the indexes are split, progress and cancel,
-// and the feed-forward loop of the E. coli transcription network.
+// Significance against randomised networks: the statistics on hand-computed samples, the
+// running fold against two-pass sums, samples and folds that do not depend on the thread
+// count or on how the indexes are split, a fold's heap that does not grow with the number of
+// networks, progress and cancel, and the feed-forward loop of the E. coli transcription
+// network.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <thread>
 
 #include "random/significance.h"
 #include "random_fixtures.h"
+
+// The heap in use and its peak, by a replacement of the global allocation functions, so a
+// test can ask what a call needed at most (the replacement is this test binary's alone).
+namespace {
+
+std::atomic<int64_t> heapInUse{0}, heapPeak{0};
+
+void noteAllocated(void* p) {
+    const int64_t now = heapInUse.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
+                        static_cast<int64_t>(malloc_usable_size(p));
+    for (int64_t peak = heapPeak.load(); now > peak && !heapPeak.compare_exchange_weak(peak, now);) {
+    }
+}
+
+// The heap's peak above what was in use before, while `call` runs.
+int64_t peakHeapOf(const std::function<void()>& call) {
+    const int64_t before = heapInUse.load();
+    heapPeak = before;
+    call();
+    return heapPeak.load() - before;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size > 0 ? size : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    noteAllocated(p);
+    return p;
+}
+
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    heapInUse.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace velquor {
 namespace {
@@ -71,6 +116,34 @@ TEST(Significance, EdgeCasesOfTheStatistics) {
     EXPECT_THROW(summarise({1, 2}, {{1, 2}, {1}}), std::invalid_argument);
 }
 
+// The running fold keeps its precision when the samples sit far from zero (a sum of squares
+// less the square of the sum would lose every digit of these), and any split of the samples
+// folded in order gives the same bytes as summarise.
+TEST(Significance, RunningFoldAgreesWithTwoPassSums) {
+    const double offsets[] = {0, 1e9, 1e15};
+    for (double offset : offsets) {
+        std::vector<std::vector<double>> samples;
+        for (double y : {1, 2, 3, 4, 5, 2, 2}) samples.push_back({offset + y});
+        double mean = 0, squares = 0;
+        for (const auto& y : samples) mean += y[0] - offset;
+        mean /= static_cast<double>(samples.size());
+        for (const auto& y : samples) squares += (y[0] - offset - mean) * (y[0] - offset - mean);
+        const double sd = std::sqrt(squares / static_cast<double>(samples.size() - 1));
+        const Significance s = summarise({offset + 6}, samples);
+        EXPECT_NEAR(s.mean[0] - offset, mean, 1e-15 * offset + 1e-12) << offset;
+        EXPECT_NEAR(s.sd[0], sd, 1e-6 * sd) << offset;
+        EXPECT_DOUBLE_EQ(s.p[0], 2.0 / 8) << offset;
+        NullFold fold({offset + 6});
+        for (const auto& y : samples) fold.add(y);
+        const Significance folded = fold.result();
+        EXPECT_EQ(folded.mean, s.mean);
+        EXPECT_EQ(folded.sd, s.sd);
+        EXPECT_EQ(folded.networks, 7);
+    }
+    NullFold fold({1, 2});
+    EXPECT_THROW(fold.add(std::vector<double>{1}), std::invalid_argument);
+}
+
 NullOptions options(int threads) {
     NullOptions opts;
     opts.seed = 77;
@@ -93,6 +166,62 @@ TEST(Significance, SamplesDoNotDependOnThreadsOrOnTheSplit) {
     EXPECT_EQ(summarise(triadMeasure(*real), split).z, summarise(triadMeasure(*real), whole).z);
 }
 
+// Over more than one chunk of networks, the fold is the same bytes for any thread count and
+// equals summarise of all the samples at once, whose moments agree with two-pass sums.
+TEST(Significance, FoldOverChunksDoesNotDependOnThreads) {
+    const auto real = testing::dataNetwork("ecoli-transcription.txt");
+    NullOptions opts = options(1);
+    opts.switchesPerLink = 1;
+    opts.networks = kNullChunk + 37;
+    const Significance one = significance(*real, opts);
+    for (int threads : {2, 3}) {
+        opts.threads = threads;
+        const Significance many = significance(*real, opts);
+        EXPECT_EQ(many.mean, one.mean) << threads;
+        EXPECT_EQ(many.sd, one.sd) << threads;
+        EXPECT_EQ(many.p, one.p) << threads;
+    }
+    const auto samples = sampleNull(*real, opts, 0, opts.networks, triadMeasure);
+    const Significance whole = summarise(triadMeasure(*real), samples);
+    EXPECT_EQ(whole.mean, one.mean);
+    EXPECT_EQ(whole.sd, one.sd);
+    EXPECT_EQ(one.networks, opts.networks);
+    for (size_t c = 0; c < one.mean.size(); ++c) {
+        double mean = 0, squares = 0;
+        for (const auto& y : samples) mean += y[c];
+        mean /= static_cast<double>(samples.size());
+        for (const auto& y : samples) squares += (y[c] - mean) * (y[c] - mean);
+        const double sd = std::sqrt(squares / static_cast<double>(samples.size() - 1));
+        EXPECT_NEAR(one.mean[c], mean, 1e-12 * std::max(1.0, mean)) << c;
+        EXPECT_NEAR(one.sd[c], sd, 1e-9 * std::max(1.0, sd)) << c;
+    }
+    // A fold that starts past the first chunk: the same samples as the range.
+    NullFold tail(triadMeasure(*real));
+    foldNull(*real, opts, 1000, 40, triadMeasure, tail);
+    const std::vector<std::vector<double>> range(samples.begin() + 1000, samples.begin() + 1040);
+    EXPECT_EQ(tail.result().sd, summarise(triadMeasure(*real), range).sd);
+}
+
+// The fold holds one chunk of measures whatever the number of networks: four chunks need
+// no more heap than one. The measure is wide, so that the samples would dominate the heap.
+TEST(Significance, FoldHeapDoesNotGrowWithTheNetworks) {
+    const auto real = testing::dataNetwork("ecoli-transcription.txt");
+    NullOptions opts = options(2);
+    opts.switchesPerLink = 0.5;
+    const Measure wide = [](const Network& net) {
+        std::vector<double> m = triadMeasure(net);
+        m.resize(1000, m[0]);
+        return m;
+    };
+    auto peakOf = [&](int networks) {
+        opts.networks = networks;
+        return peakHeapOf([&] { EXPECT_EQ(significance(*real, opts, wide).networks, networks); });
+    };
+    const int64_t one = peakOf(kNullChunk), four = peakOf(4 * kNullChunk);
+    EXPECT_GT(one, int64_t{kNullChunk} * 8000) << "a chunk's measures are held at once";
+    EXPECT_LT(four, one + one / 4);
+}
+
 TEST(Significance, ProgressComesFromTheCallingThreadAndEndsAtTheTotal) {
     const auto real = testing::dataNetwork("ecoli-transcription.txt");
     NullOptions opts = options(3);
@@ -108,6 +237,17 @@ TEST(Significance, ProgressComesFromTheCallingThreadAndEndsAtTheTotal) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_pair(12, 12));
     EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+    // Across the chunks of a fold: one count of the whole range, never going back.
+    calls.clear();
+    opts.switchesPerLink = 0.5;
+    const int count = kNullChunk + 5;
+    NullFold fold(triadMeasure(*real));
+    foldNull(*real, opts, 3, count, triadMeasure, fold);
+    EXPECT_FALSE(otherThread);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_pair(count, count));
+    EXPECT_TRUE(std::is_sorted(calls.begin(), calls.end()));
+    EXPECT_GT(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.first > kNullChunk; }), 0);
 }
 
 TEST(Significance, CancelStopsTheRun) {
