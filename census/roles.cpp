@@ -606,7 +606,10 @@ std::vector<uint64_t> countRoles(const Network& net, int threads) {
     const uint32_t a = static_cast<uint32_t>(net.activeCount());
     std::vector<uint64_t> roles(static_cast<size_t>(a) * kRoleCount, 0);
     if (a == 0) return roles;
-    if (threads <= 0) threads = availableProcessors();
+    // Each worker holds closed rows for every node, so workers beyond the processors would
+    // add memory and no speed: the thread count is at most the processor count.
+    const int processors = availableProcessors();
+    threads = threads <= 0 ? processors : std::min(threads, processors);
     const RoleTables& rt = tables();
     // Closed triples by the plan's ranges (of ranks where the network has degree-ordered
     // lists, else of first nodes), each worker crediting its own rows; the same ranges

@@ -44,9 +44,10 @@ int roleOrbitSize(int role);
 int roleOfPosition(int code, int position);
 
 // Per active compact node v: roles[v * kRoleCount + r] is the number of connected triples
-// in which v holds role r. Counted on `threads` threads (0: all processors); the counts
-// are the same for any thread count. Working memory: 20 bytes per active node, and 128
-// bytes per active node and thread. Throws std::bad_alloc when memory cannot be had.
+// in which v holds role r. Counted on `threads` threads (0: all processors), at most
+// availableProcessors(); the counts are the same for any thread count. Working memory: 20
+// bytes per active node, and 128 bytes per active node and thread, so at most the processor
+// count times that. Throws std::bad_alloc when memory cannot be had.
 std::vector<uint64_t> countRoles(const Network& net, int threads = 0);
 
 // Adds into `roles` the role counts of the triples whose first (smallest) compact node

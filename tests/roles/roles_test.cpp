@@ -1,9 +1,15 @@
 // Per-node roles: the role table against its drawings and the tests' own derivation, and
 // the counts against the tests' per-node walk (role_oracle.h), the census's class counts,
-// and themselves over thread counts and ranges of first nodes.
+// and themselves over thread counts and ranges of first nodes; and the heap of a count, which
+// does not grow with threads beyond the processors.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <set>
 #include <sstream>
@@ -13,7 +19,46 @@
 #include "census/link_table.h"
 #include "census/roles.h"
 #include "input/readers.h"
+#include "parallel/threads.h"
 #include "role_oracle.h"
+
+// The heap in use and its peak, by a replacement of the global allocation functions, so a
+// test can ask what a call needed at most (the replacement is this test binary's alone).
+namespace {
+
+std::atomic<int64_t> heapInUse{0}, heapPeak{0};
+
+void noteAllocated(void* p) {
+    const int64_t now = heapInUse.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
+                        static_cast<int64_t>(malloc_usable_size(p));
+    for (int64_t peak = heapPeak.load(); now > peak && !heapPeak.compare_exchange_weak(peak, now);) {
+    }
+}
+
+// The heap's peak above what was in use before, while `call` runs.
+int64_t peakHeapOf(const std::function<void()>& call) {
+    const int64_t before = heapInUse.load();
+    heapPeak = before;
+    call();
+    return heapPeak.load() - before;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* p = std::malloc(size > 0 ? size : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    noteAllocated(p);
+    return p;
+}
+
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    heapInUse.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace velquor {
 namespace {
@@ -264,6 +309,21 @@ TEST(Roles, RealNetworksMatchTheWalkOnAnyThreadCount) {
         const uint32_t a = static_cast<uint32_t>(f.net->activeCount());
         EXPECT_EQ(rangeSum(*f.net, {a / 7, a / 2, a / 2 + 1, a - 3}), expected) << name;
     }
+}
+
+// Each worker holds a row per node: past the processors, more threads add none.
+TEST(Roles, HeapDoesNotGrowWithThreadsBeyondTheProcessors) {
+    const int n = 20000;
+    std::vector<int32_t> pairs;
+    for (int v = 0; v < n; ++v)
+        for (int step : {1, 2, 7}) pairs.insert(pairs.end(), {v, (v + step) % n});
+    const auto net = buildLinkTable(n, std::move(pairs));
+    const int processors = availableProcessors();
+    std::vector<uint64_t> few, many;
+    const int64_t atProcessors = peakHeapOf([&] { few = countRoles(*net, processors); });
+    const int64_t beyond = peakHeapOf([&] { many = countRoles(*net, 16 * processors + 16); });
+    EXPECT_EQ(many, few);
+    EXPECT_LT(beyond, atProcessors + atProcessors / 4);
 }
 
 // The census's class counts of the network less the links of node `gone`.
