@@ -159,7 +159,9 @@ Significance quadNullComparison(const ProfileOptions& o, const Network& net, con
     std::unique_ptr<ProgressLine> progress;
     const NullOptions null = nullOptions(o, progress);
     const std::vector<double> measured(real.begin(), real.begin() + kQuadConnectedClassCount);
-    return summarise(measured, sampleNull(net, null, 0, o.randomNetworks, quadConnectedMeasure));
+    NullFold fold(measured);
+    foldNull(net, null, 0, o.randomNetworks, quadConnectedMeasure, fold);
+    return fold.result();
 }
 
 // Distinct links of the table (a mutual pair is two); every pair is in both nodes' lists.
