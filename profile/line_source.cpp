@@ -5,11 +5,12 @@
 #include "profile/line_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,7 +21,10 @@ namespace velquor {
 
 namespace {
 
-constexpr size_t kBlockBytes = size_t{1} << 20;     // text read at a time
+// Text read at a time: the buffer starts small (a small file costs little) and grows to
+// the block size while reads fill it, and beyond only to hold a longer line.
+constexpr size_t kFirstBytes = size_t{4} << 10;
+constexpr size_t kBlockBytes = size_t{1} << 20;
 constexpr size_t kPackedBytes = size_t{128} << 10;  // compressed bytes read at a time
 
 bool isGzipMagic(const unsigned char* at) { return at[0] == 0x1f && at[1] == 0x8b; }
@@ -45,17 +49,21 @@ LineSource::LineSource(const std::string& path, size_t maxLineBytes) : maxLineBy
         throw ReadError(std::string("cannot open: ") + std::strerror(errno), 0);
     }
     try {
-        buffer_ = static_cast<char*>(allocate(kBlockBytes));
-        size_ = kBlockBytes;
-        packed_ = static_cast<unsigned char*>(allocate(kPackedBytes));
-        packedSize_ = kPackedBytes;
+        buffer_ = static_cast<char*>(allocate(kFirstBytes));
+        size_ = kFirstBytes;
         size_t got = 0;  // the first bytes, enough to tell gzip from text
         while (got < 2) {
-            const size_t more = readFile(packed_ + got, packedSize_ - got);
+            const size_t more = readFile(reinterpret_cast<unsigned char*>(buffer_) + got, size_ - got);
             if (more == 0) break;
             got += more;
         }
-        if (got >= 2 && isGzipMagic(packed_)) {
+        if (got >= 2 && isGzipMagic(reinterpret_cast<unsigned char*>(buffer_))) {
+            struct stat file {};  // a small file needs no more than its size
+            const bool sized = fstat(fd_, &file) == 0 && S_ISREG(file.st_mode) && file.st_size >= 0;
+            packedSize_ = sized ? std::clamp<size_t>(static_cast<size_t>(file.st_size), kFirstBytes, kPackedBytes)
+                                : kPackedBytes;
+            packed_ = static_cast<unsigned char*>(allocate(packedSize_));
+            std::memcpy(packed_, buffer_, got);  // got <= kFirstBytes <= packedSize_
             zip_ = new z_stream{};
             const int status = inflateInit2(zip_, 16 + MAX_WBITS);  // gzip members only
             if (status != Z_OK) {
@@ -67,10 +75,7 @@ LineSource::LineSource(const std::string& path, size_t maxLineBytes) : maxLineBy
             zip_->next_in = packed_;
             zip_->avail_in = static_cast<uInt>(got);
         } else {
-            std::memcpy(buffer_, packed_, got);
             end_ = got;
-            std::free(packed_);
-            packed_ = nullptr;
         }
     } catch (...) {
         release();
@@ -181,12 +186,14 @@ bool LineSource::fill() {
         end_ -= begin_;
         begin_ = 0;
     }
-    if (size_ - end_ < kBlockBytes / 2) grow();
-    const size_t got = readText(buffer_ + end_, size_ - end_);
+    if (size_ - end_ < std::min(size_, kBlockBytes) / 2 || (lastFillFull_ && size_ < kBlockBytes)) grow();
+    const size_t room = size_ - end_;
+    const size_t got = readText(buffer_ + end_, room);
     if (got == 0) {
         atEnd_ = true;
         return false;
     }
+    lastFillFull_ = got == room;
     if (const void* nul = std::memchr(buffer_ + end_, '\0', got))
         nulAt_ = static_cast<size_t>(static_cast<const char*>(nul) - buffer_);
     end_ += got;

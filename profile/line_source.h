@@ -56,6 +56,7 @@ private:
     size_t nulAt_ = SIZE_MAX;  // position in buffer_ of the first NUL read, if any
     uint64_t linesOut_ = 0;    // lines handed out
     bool atEnd_ = false;
+    bool lastFillFull_ = false;  // the last read filled the buffer: a larger one reads faster
 
     // gzip input
     z_stream_s* zip_ = nullptr;  // null for plain input
