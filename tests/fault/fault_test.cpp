@@ -7,21 +7,16 @@
 // for byte. No other file may be left behind (no temporary file, no empty log).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fault_harness.h"
 #include "test_networks.h"
 
 namespace velquor {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kNoMemory = "Error: not enough memory!";
 const char* const kWriteFailed = "Error writing result file!";
@@ -29,89 +24,11 @@ const char* const kReadFailed = "Error reading file!";
 const char* const kEarlier = "an earlier result\n";  // the result file before each run
 const char* const kTemp = "velquor-";                // in the temporary result file's name
 
-bool canInject() { return std::string(VELQUOR_FAULT_LIBRARY).size() > 0; }
-
-#define SKIP_WITHOUT_INJECTION()                                                                 \
-    if (!canInject()) GTEST_SKIP() << "sanitized build: the fault library cannot be preloaded " \
-                                      "beside the sanitizer's allocator"
-
-// The faults of one run (VELQUOR_FAULTS) and the files they are limited to.
-struct Injection {
-    std::string faults;
-    std::string file;  // empty: every file
-};
-
-// What the library reports of a run: the calls of each kind and the faults that fired,
-// and the call stack of the first fault, symbolized.
-struct Report {
-    bool returned = false;  // main returned
-    std::map<std::string, std::pair<uint64_t, uint64_t>> kinds;
-    std::string where;
-    uint64_t calls(const std::string& kind) const { return kinds.count(kind) ? kinds.at(kind).first : 0; }
-    uint64_t fired(const std::string& kind) const { return kinds.count(kind) ? kinds.at(kind).second : 0; }
-};
-
-struct FaultRun {
-    testing::RunResult run;
-    Report report;
-};
-
-// The function names of the velquor binary's frames in a ".where" file, innermost first;
-// frames of other objects by their object's name.
-std::string symbolize(const std::string& wherePath) {
-    std::ifstream in(wherePath);
-    std::string object, offset, text, offsets;
-    while (in >> object >> offset) {
-        if (object == VELQUOR_BINARY)
-            offsets += " " + offset;
-        else if (offsets.empty())
-            text += fs::path(object).filename().string() + " < ";
-    }
-    if (offsets.empty()) return text;
-    const std::string command = std::string("addr2line -f -C -s -e ") + VELQUOR_BINARY + offsets + " 2>/dev/null";
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char line[4096];
-        for (int x = 0; std::fgets(line, sizeof line, pipe); ++x) {
-            if (x % 2 != 0) continue;  // file:line lines
-            std::string name(line);
-            name.resize(name.find_first_of("(\n") == std::string::npos ? name.size() : name.find_first_of("(\n"));
-            text += name + " < ";
-        }
-        pclose(pipe);
-    }
-    return text;
-}
-
-Report readReport(const std::string& path) {
-    Report report;
-    std::ifstream in(path);
-    std::string kind;
-    uint64_t calls = 0, fired = 0;
-    while (in >> kind >> calls >> fired) {
-        report.returned = true;
-        report.kinds[kind] = {calls, fired};
-    }
-    if (testing::fileExists(path + ".where")) report.where = symbolize(path + ".where");
-    return report;
-}
-
-FaultRun runInjected(const testing::TempDir& dir, const std::vector<std::string>& args, const Injection& injection,
-                     testing::RunSetup setup = {}) {
-    const std::string reportPath = dir.path() + ".report";  // beside the directory, not in it
-    fs::remove(reportPath);
-    fs::remove(reportPath + ".where");
-    setup.env.push_back(std::string("LD_PRELOAD=") + VELQUOR_FAULT_LIBRARY);
-    setup.env.push_back("VELQUOR_FAULT_REPORT=" + reportPath);
-    setup.env.push_back("VELQUOR_FAULTS=" + injection.faults);
-    if (!injection.file.empty()) setup.env.push_back("VELQUOR_FAULT_FILE=" + injection.file);
-    setup.mergeErrors = true;
-    FaultRun result;
-    result.run = testing::runVelquor(dir.path(), args, setup);
-    result.report = readReport(reportPath);
-    fs::remove(reportPath);
-    fs::remove(reportPath + ".where");
-    return result;
-}
+using faulttest::FaultRun;
+using faulttest::Injection;
+using faulttest::Problems;
+using faulttest::Report;
+using faulttest::runInjected;
 
 // A scratch directory holding the input as net.txt and an earlier result file.
 struct Scene {
@@ -157,20 +74,6 @@ std::string judge(const Scene& scene, const testing::RunResult& run, const std::
     }
     return wrong.str();
 }
-
-// The runs of a sweep that went wrong, one line each.
-struct Problems {
-    std::vector<std::string> lines;
-    void note(const std::string& what, const std::string& wrong, const Report& report) {
-        if (wrong.empty()) return;
-        lines.push_back(what + ": " + wrong + (report.where.empty() ? "" : "fault at " + report.where));
-    }
-    std::string text() const {
-        std::string all;
-        for (const std::string& line : lines) all += line + "\n";
-        return all;
-    }
-};
 
 struct SweepCase {
     const char* name;
