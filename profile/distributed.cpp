@@ -121,6 +121,13 @@ std::vector<double> sampleBlock(const Network& net, const NullOptions& opts, con
     return flat;
 }
 
+// The block of round `at` (networks at .. at+size-1) that rank `rank` of `ranks` makes.
+IndexBlock roundBlock(int at, int size, int rank, int ranks) {
+    IndexBlock block = indexBlock(size, rank, ranks);
+    block.first += at;
+    return block;
+}
+
 NullOptions nullOptionsOf(const Command& command) {
     NullOptions opts;
     opts.networks = command.networks;
@@ -151,11 +158,17 @@ void serveCount(const Command& command, const Network& net, const RankShare& sha
             return;
         }
         case CommandKind::Significance: {
-            const IndexBlock block = indexBlock(command.networks, share.rank, share.ranks);
-            std::vector<double> flat;
-            if (allSucceeded([&] { flat = sampleBlock(net, nullOptionsOf(command), block); }, failure))
+            // Round by round, as rank 0 folds them; a failed round ends the command on every rank.
+            const NullOptions opts = nullOptionsOf(command);
+            for (int at = 0; at < command.networks;) {
+                const int size = std::min(kNullChunk, command.networks - at);
+                const IndexBlock block = roundBlock(at, size, share.rank, share.ranks);
+                std::vector<double> flat;
+                if (!allSucceeded([&] { flat = sampleBlock(net, opts, block); }, failure)) return;
                 MPI_Gatherv(flat.data(), static_cast<int>(flat.size()), MPI_DOUBLE, nullptr, nullptr, nullptr,
                             MPI_DOUBLE, 0, MPI_COMM_WORLD);
+                at += size;
+            }
             return;
         }
         case CommandKind::Finish: return;
@@ -286,34 +299,39 @@ Significance Coordinator::significance(const Network& net, const NullOptions& op
     command.switchesPerLink = opts.switchesPerLink;
     command.seed = opts.seed;
     announce(command, net, shared_, [&] { shareNetwork(net); });
-    // Rank 0's progress stands for every rank's: the blocks are of equal size and made at
-    // about the same rate, so its share done, scaled to the whole, is the run's.
-    NullOptions own = nullOptionsOf(command);
-    own.cancel = opts.cancel;
-    const IndexBlock block = indexBlock(opts.networks, 0, ranks_);
-    if (opts.progress && block.count > 0)
-        own.progress = [&opts, &block](int done, int) {
-            const int64_t whole = static_cast<int64_t>(done) * opts.networks / block.count;
-            if (done < block.count) opts.progress(static_cast<int>(whole), opts.networks);
-        };
-    std::vector<double> flat;
-    std::exception_ptr failure;
-    if (!allSucceeded([&] { flat = sampleBlock(net, own, block); }, failure)) failOnRankZero(failure);
+    // The networks in rounds of kNullChunk, each split over the ranks and folded here in index
+    // order: the bytes of one process, and one round's measures held at a time. Rank 0's
+    // progress stands for every rank's: the blocks are of equal size and made at about the
+    // same rate, so its share of a round done, scaled to the round, is the run's.
+    NullFold fold(real);
     std::vector<int> counts(static_cast<size_t>(ranks_)), displacements(static_cast<size_t>(ranks_));
-    for (int r = 0; r < ranks_; ++r) {
-        const IndexBlock b = indexBlock(opts.networks, r, ranks_);
-        counts[static_cast<size_t>(r)] = b.count * kClassCount;
-        displacements[static_cast<size_t>(r)] = b.first * kClassCount;
+    std::vector<double> round;
+    for (int at = 0; at < opts.networks;) {
+        const int size = std::min(kNullChunk, opts.networks - at);
+        const IndexBlock block = roundBlock(at, size, 0, ranks_);
+        NullOptions own = nullOptionsOf(command);
+        own.cancel = opts.cancel;
+        if (opts.progress && block.count > 0)
+            own.progress = [&opts, &block, at, size](int done, int) {
+                const int64_t whole = at + static_cast<int64_t>(done) * size / block.count;
+                if (done < block.count) opts.progress(static_cast<int>(whole), opts.networks);
+            };
+        std::vector<double> flat;
+        std::exception_ptr failure;
+        if (!allSucceeded([&] { flat = sampleBlock(net, own, block); }, failure)) failOnRankZero(failure);
+        for (int r = 0; r < ranks_; ++r) {
+            const IndexBlock b = indexBlock(size, r, ranks_);
+            counts[static_cast<size_t>(r)] = b.count * kClassCount;
+            displacements[static_cast<size_t>(r)] = b.first * kClassCount;
+        }
+        round.resize(static_cast<size_t>(size) * kClassCount);
+        MPI_Gatherv(flat.data(), static_cast<int>(flat.size()), MPI_DOUBLE, round.data(), counts.data(),
+                    displacements.data(), MPI_DOUBLE, 0, MPI_COMM_WORLD);
+        for (size_t x = 0; x < static_cast<size_t>(size); ++x) fold.add(round.data() + x * kClassCount);
+        at += size;
     }
-    std::vector<double> all(static_cast<size_t>(opts.networks) * kClassCount);
-    MPI_Gatherv(flat.data(), static_cast<int>(flat.size()), MPI_DOUBLE, all.data(), counts.data(),
-                displacements.data(), MPI_DOUBLE, 0, MPI_COMM_WORLD);
     if (opts.progress) opts.progress(opts.networks, opts.networks);
-    std::vector<std::vector<double>> samples(static_cast<size_t>(opts.networks));
-    for (size_t x = 0; x < samples.size(); ++x)
-        samples[x].assign(all.begin() + static_cast<std::ptrdiff_t>(x * kClassCount),
-                          all.begin() + static_cast<std::ptrdiff_t>((x + 1) * kClassCount));
-    return summarise(real, samples);
+    return fold.result();
 }
 
 void Coordinator::finish(int status) {

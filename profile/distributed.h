@@ -15,8 +15,9 @@
 //     arrays, then the arrays, in pieces of at most 256 MiB);
 //   - census: each rank's 512 code counts, summed on rank 0 (MPI_Reduce, MPI_UINT64_T);
 //   - roles: each rank's 30 counts per active node, summed on rank 0 in pieces;
-//   - significance: each rank makes a contiguous block of randomised network indexes;
-//     their 13 class counts go to rank 0 in index order (MPI_Gatherv), summarised there.
+//   - significance: in rounds of kNullChunk randomised networks, each rank makes a
+//     contiguous block of the round's indexes; their 13 class counts go to rank 0
+//     (MPI_Gatherv), which folds them in index order, one round at a time.
 // After every fallible phase (taking the network, each count) the ranks agree on
 // success (MPI_Iallreduce, MPI_MIN) before the next collective, so a rank that runs out
 // of memory never leaves another waiting: rank 0 then reports "not enough memory", and

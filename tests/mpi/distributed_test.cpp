@@ -70,6 +70,10 @@ TEST(MpiProfile, EveryRankCountGivesTheSingleProcessOutput) {
          {"--random", "7", "--seed", "5", "--switches", "2", "-f", "json", "-o", "{dir}sig.json", "--plot",
           "{dir}sig.svg", "{data}ecoli-transcription.txt"},
          {"sig.json", "sig.svg"}},
+        {"significance over three rounds of randomised networks",
+         {"--random", "2100", "--seed", "3", "--switches", "0.5", "-f", "json", "-o", "{dir}rounds.json",
+          "{data}ecoli-transcription.txt"},
+         {"rounds.json"}},
     };
     struct Ranks {
         int ranks;

@@ -256,17 +256,21 @@ TEST(Significance, CancelStopsTheRun) {
     NullOptions opts = options(2);
     opts.cancel = &cancel;
     EXPECT_THROW(sampleNull(*real, opts, 0, 5, triadMeasure), Cancelled);
+    // Set from inside the run (by the second measure, on whichever thread): each thread
+    // then finishes at most the network it is making, however the threads are scheduled.
     cancel = false;
     std::atomic<int> measured{0};
-    opts.progress = [&](int done, int) {
-        if (done >= 2) cancel = true;
-    };
     const Measure counting = [&](const Network& net) {
-        ++measured;
+        if (++measured >= 2) cancel = true;
         return triadMeasure(net);
     };
     EXPECT_THROW(sampleNull(*real, opts, 0, 200, counting), Cancelled);
-    EXPECT_LT(measured.load(), 10);
+    EXPECT_LE(measured.load(), 2 + opts.threads);
+    measured = 0;
+    cancel = false;
+    NullFold fold(triadMeasure(*real));
+    EXPECT_THROW(foldNull(*real, opts, 0, 3 * kNullChunk, counting, fold), Cancelled);
+    EXPECT_LE(measured.load(), 2 + opts.threads);
 }
 
 TEST(Significance, RefusesBadArguments) {
