@@ -122,20 +122,61 @@ void writeQuadJson(std::ostream& out, const QuadCensusReport& report) {
     out << "  ]\n}\n";
 }
 
+// The length of the well-formed UTF-8 sequence starting at text[i] (a byte >= 0x80):
+// 2 .. 4, or 0 when there is none (a stray continuation byte, an overlong form, a
+// surrogate, a code point above U+10FFFF, a sequence cut short).
+size_t utf8SequenceLength(const std::string& text, size_t i) {
+    const auto byte = [&text](size_t k) -> unsigned char { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
+    const unsigned char c = byte(i);
+    size_t n = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        if (c == 0xe0) low = 0xa0;
+        if (c == 0xed) high = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        if (c == 0xf0) low = 0x90;
+        if (c == 0xf4) high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < n; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xbf) return 0;
+    return n;
+}
+
 }  // namespace
 
 std::string jsonString(const std::string& text) {
     std::string s = "\"";
-    for (unsigned char c : text) {
+    auto escape = [&s](unsigned char c) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+        s += escaped;
+    };
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '"' || c == '\\') {
             s += '\\';
             s += static_cast<char>(c);
+            ++i;
         } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            s += escaped;
-        } else {
+            escape(c);
+            ++i;
+        } else if (c < 0x80) {
             s += static_cast<char>(c);
+            ++i;
+        } else if (const size_t n = utf8SequenceLength(text, i)) {
+            s.append(text, i, n);
+            i += n;
+        } else {
+            escape(c);  // a byte of no valid UTF-8 sequence: \u00XX of its value
+            ++i;
         }
     }
     return s + "\"";

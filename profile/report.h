@@ -62,7 +62,8 @@ struct QuadCensusReport {
 // Writes the 4-node report in `format`. Does not check the stream.
 void writeQuadCensus(std::ostream& out, const QuadCensusReport& report, OutputFormat format);
 
-// `text` as a JSON string literal, quotes included.
+// `text` as a JSON string literal, quotes included, always valid UTF-8: well-formed UTF-8
+// sequences as they are, every other byte (and the controls) as \u00XX of its value.
 std::string jsonString(const std::string& text);
 
 }  // namespace velquor

@@ -1,17 +1,20 @@
-// The velquor-profile run sequence (see the header). Every result is prepared in memory
-// or in a temporary file before anything is put in place, so a run that fails leaves no
-// result behind.
+// The velquor-profile run sequence (see the header). Every result goes to the run's
+// OutputSet, which puts them all in place together at the end, so a run that fails leaves
+// every earlier file as it was. Messages are written with write(2) from the text they
+// are given, so reporting a failure (running out of memory above all) allocates nothing.
 #include "profile/run_profile.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "census/link_table.h"
 #include "census/quad_census.h"
@@ -39,7 +42,23 @@ struct RunFailure {
 
 std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-void note(const std::string& message) { std::cerr << kProgram << ": " << message << '\n'; }
+// "velquor-profile: MESSAGE" on standard error, in one write; allocates nothing.
+void note(std::string_view message) {
+    static const char prefix[] = "velquor-profile: ";
+    iovec parts[3] = {{const_cast<char*>(prefix), sizeof prefix - 1},
+                      {const_cast<char*>(message.data()), message.size()},
+                      {const_cast<char*>("\n"), 1}};
+    std::cerr.flush();
+    while (writev(2, parts, 3) < 0 && errno == EINTR) {
+    }
+}
+
+// The message of a run out of memory, ready to write: nothing may be allocated then.
+void noteOutOfMemory() {
+    static const char message[] = "velquor-profile: not enough memory\n";
+    while (write(2, message, sizeof message - 1) < 0 && errno == EINTR) {
+    }
+}
 
 EdgeList readInput(const ProfileOptions& o) {
     try {
@@ -58,42 +77,16 @@ std::shared_ptr<LinkTable> buildNetwork(EdgeList& edges) {
     }
 }
 
-// Writes `text` to the target ("-": standard output), whole or not at all.
-void putInPlace(const std::string& target, const std::string& text) {
-    if (target == "-") {
-        std::cout << text << std::flush;
-        if (!std::cout) throw RunFailure{"standard output: write failed"};
-        return;
-    }
-    AtomicFile file(target);
-    file.stream() << text;
-    file.commit();
-}
-
 char separatorOf(OutputFormat format) { return format == OutputFormat::Csv ? ',' : '\t'; }
 
-// The role table, written to a temporary file beside its target (or kept as text for
-// standard output) and put in place with the census.
-struct SideFile {
-    std::string target;
-    std::unique_ptr<AtomicFile> file;  // null for standard output
-    std::ostringstream text;           // the output for standard output
+// The run's outputs, by their index in its OutputSet.
+constexpr size_t kCensusOutput = 0;
+constexpr size_t kRolesOutput = 1;
+constexpr size_t kPlotOutput = 2;
 
-    explicit SideFile(const std::string& path) : target(path) {
-        if (path != "-") file = std::make_unique<AtomicFile>(path);
-    }
-    std::ostream& stream() { return file ? file->stream() : text; }
-    void putInPlace() {
-        if (file) return file->commit();
-        velquor::putInPlace("-", text.str());
-    }
-};
-
-std::unique_ptr<SideFile> nodeRolesFile(const ProfileOptions& o, const EdgeList& edges, const Network& net,
-                                        const ProfileCounts& counts) {
-    auto side = std::make_unique<SideFile>(o.nodeRoles);
-    writeNodeRoles(side->stream(), edges, net, counts.roles(net, o.threads), separatorOf(o.format));
-    return side;
+// The targets of a run in the order of the indexes above; one not asked for is empty.
+std::vector<OutputTarget> outputTargets(const ProfileOptions& o) {
+    return {{"--output", o.output}, {"--node-roles", o.nodeRoles}, {"--plot", o.plot}};
 }
 
 // The progress line of the randomised networks on standard error: done, rate and time
@@ -171,7 +164,7 @@ uint64_t linkCount(const Network& net) {
     return twice / 2;
 }
 
-void runQuads(const ProfileOptions& o, EdgeList& edges) {
+void runQuads(const ProfileOptions& o, EdgeList& edges, OutputSet& outputs) {
     const std::shared_ptr<LinkTable> net = buildNetwork(edges);
     QuadCensusReport report{o.input, edges.nodeCount, linkCount(*net),
                             quadCensus(*net, static_cast<uint64_t>(edges.nodeCount), o.threads), nullptr,
@@ -181,9 +174,8 @@ void runQuads(const ProfileOptions& o, EdgeList& edges) {
         significance = quadNullComparison(o, *net, report.counts);
         report.significance = &significance;
     }
-    std::ostringstream text;
-    writeQuadCensus(text, report, o.format);
-    putInPlace(o.output, text.str());
+    writeQuadCensus(outputs.stream(kCensusOutput), report, o.format);
+    outputs.commit();
 }
 
 std::string plotTitle(const ProfileOptions& o, const Significance& s) {
@@ -191,41 +183,37 @@ std::string plotTitle(const ProfileOptions& o, const Significance& s) {
     return "Triad significance profile of " + name + " (" + std::to_string(s.networks) + " randomised networks)";
 }
 
-std::unique_ptr<SideFile> plotFile(const ProfileOptions& o, const Significance& s) {
-    auto side = std::make_unique<SideFile>(o.plot);
-    side->stream() << significancePlotSvg(plotTitle(o, s), s.profile, s.zDefined);
-    return side;
-}
-
-void run(const ProfileOptions& o, const ProfileCounts& counts) {
+void run(const ProfileOptions& o, const ProfileCounts& counts, OutputSet& outputs) {
     EdgeList edges = readInput(o);
     if (edges.selfLinks > 0 && !o.quiet)
         note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
-    if (o.motifSize == 4) return runQuads(o, edges);
+    if (o.motifSize == 4) return runQuads(o, edges, outputs);
     const std::shared_ptr<LinkTable> net = buildNetwork(edges);
     CensusReport report{o.input, fullCensus(*net, edges.nodeCount, counts.codes(*net, o.threads)), nullptr, {o.switchesPerLink, o.seed}};
-    std::vector<std::unique_ptr<SideFile>> sideFiles;
-    if (!o.nodeRoles.empty()) sideFiles.push_back(nodeRolesFile(o, edges, *net, counts));
+    if (!o.nodeRoles.empty())
+        writeNodeRoles(outputs.stream(kRolesOutput), edges, *net, counts.roles(*net, o.threads), separatorOf(o.format));
     Significance significance;
     if (o.randomNetworks > 0) {
         significance = nullComparison(o, *net, counts);
         report.significance = &significance;
-        if (!o.plot.empty()) sideFiles.push_back(plotFile(o, significance));
+        if (!o.plot.empty())
+            outputs.stream(kPlotOutput) << significancePlotSvg(plotTitle(o, significance), significance.profile,
+                                                                significance.zDefined);
     }
-    std::ostringstream text;
-    writeCensus(text, report, o.format);
-    for (const std::unique_ptr<SideFile>& side : sideFiles) side->putInPlace();
-    putInPlace(o.output, text.str());
+    writeCensus(outputs.stream(kCensusOutput), report, o.format);
+    outputs.commit();
 }
 
-int usageError(const std::string& message) {
-    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram << " --help' for more information.\n";
+int usageError(std::string_view message) {
+    static const char hint[] = "Try 'velquor-profile --help' for more information.\n";
+    note(message);
+    while (write(2, hint, sizeof hint - 1) < 0 && errno == EINTR) {
+    }
     return 2;
 }
 
-}  // namespace
-
-int runProfile(int argc, const char* const* argv, const ProfileCounts& counts) {
+// The command, every exception of a failed run reported here.
+int profileCommand(int argc, const char* const* argv, const ProfileCounts& counts) {
     const ParsedOptions parsed = parseOptions(argc, argv);
     if (!parsed.error.empty()) return usageError(parsed.error);
     const ProfileOptions& o = parsed.options;
@@ -243,15 +231,29 @@ int runProfile(int argc, const char* const* argv, const ProfileCounts& counts) {
         std::cout << kProgram << " (Velquor) " << version << '\n';
         return std::cout.flush() ? 0 : 1;
     }
+    // Every target is checked before any work: one naming the input or another output is
+    // a usage error, found before the input is read.
+    std::unique_ptr<OutputSet> outputs;
     try {
-        run(o, counts);
-        return 0;
+        outputs = std::make_unique<OutputSet>(outputTargets(o), o.input);
+    } catch (const OutputConflict& e) {
+        return usageError(e.what());
+    }
+    run(o, counts, *outputs);
+    return 0;
+}
+
+}  // namespace
+
+int runProfile(int argc, const char* const* argv, const ProfileCounts& counts) {
+    try {
+        return profileCommand(argc, argv, counts);
     } catch (const RunFailure& f) {
         note(f.message);
     } catch (const WriteError& e) {
         note(e.what());
     } catch (const std::bad_alloc&) {
-        note("not enough memory");
+        noteOutOfMemory();
     } catch (const std::exception& e) {  // a fault of a library below, reported, never a crash
         note(e.what());
     }
