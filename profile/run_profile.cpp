@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -212,6 +213,13 @@ int usageError(std::string_view message) {
     return 2;
 }
 
+// The status of --help and --version: 0 when standard output took the text whole.
+int printed() {
+    if (std::cout.flush()) return 0;
+    note("standard output: write failed");
+    return 1;
+}
+
 // The command, every exception of a failed run reported here.
 int profileCommand(int argc, const char* const* argv, const ProfileCounts& counts) {
     const ParsedOptions parsed = parseOptions(argc, argv);
@@ -223,13 +231,13 @@ int profileCommand(int argc, const char* const* argv, const ProfileCounts& count
         return usageError("--size 4 is not available under mpirun (run velquor-profile without it)");
     if (o.help) {
         std::cout << helpText();
-        return std::cout.flush() ? 0 : 1;
+        return printed();
     }
     if (o.version) {
         char version[32];
         std::snprintf(version, sizeof version, "%.1f", Velquor3().version());
         std::cout << kProgram << " (Velquor) " << version << '\n';
-        return std::cout.flush() ? 0 : 1;
+        return printed();
     }
     // Every target is checked before any work: one naming the input or another output is
     // a usage error, found before the input is read.
@@ -246,6 +254,9 @@ int profileCommand(int argc, const char* const* argv, const ProfileCounts& count
 }  // namespace
 
 int runProfile(int argc, const char* const* argv, const ProfileCounts& counts) {
+    // A write past the file size limit (ulimit -f), --help's included, is a failed write
+    // with its message, never an end by SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return profileCommand(argc, argv, counts);
     } catch (const RunFailure& f) {
