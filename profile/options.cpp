@@ -29,13 +29,26 @@ int64_t wholeNumber(const OptionRow& row, const char* text, int64_t lo, int64_t 
     return value;
 }
 
+// A number above 0 and at most 1e6 (0 switches would leave every randomised network the real
+// one: no comparison at all).
 double positiveNumber(const OptionRow& row, const char* text) {
     errno = 0;
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (*text == '\0' || *end != '\0' || errno == ERANGE || !(value >= 0 && value <= 1e6))
-        usage(std::string("--") + row.longName + ": '" + text + "' is not a number from 0 to 1000000");
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || !(value > 0 && value <= 1e6))
+        usage(std::string("--") + row.longName + ": '" + text + "' is not a number above 0 and at most 1000000");
     return value;
+}
+
+// Any 64-bit unsigned number, written in decimal digits alone (strtoull would take a sign).
+uint64_t unsignedNumber(const OptionRow& row, const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE)
+        usage(std::string("--") + row.longName + ": '" + text + "' is not a whole number from 0 to " +
+              std::to_string(std::numeric_limits<uint64_t>::max()));
+    return static_cast<uint64_t>(value);
 }
 
 OutputFormat formatNamed(const std::string& name) {
@@ -70,7 +83,7 @@ void apply(const OptionRow& row, const char* value, ProfileOptions& o) {
         case OptionId::NodeRoles: o.nodeRoles = value; break;
         case OptionId::Random: o.randomNetworks = static_cast<int>(wholeNumber(row, value, 0, 100000000)); break;
         case OptionId::Switches: o.switchesPerLink = positiveNumber(row, value); break;
-        case OptionId::Seed: o.seed = static_cast<uint64_t>(wholeNumber(row, value, 0, std::numeric_limits<int64_t>::max())); break;
+        case OptionId::Seed: o.seed = unsignedNumber(row, value); break;
         case OptionId::Plot: o.plot = value; break;
         case OptionId::Threads: o.threads = static_cast<int>(wholeNumber(row, value, 0, 4096)); break;
         case OptionId::Quiet: o.quiet = true; break;

@@ -51,6 +51,10 @@ TEST(Options, CommandLinesGiveTheirOptions) {
         {{"-r", "50", "--switches", "2.5", "--seed=99", "--plot", "p.svg", "net"}, [](const ProfileOptions& o) {
              return o.randomNetworks == 50 && o.switchesPerLink == 2.5 && o.seed == 99 && o.plot == "p.svg";
          }},
+        {{"-r", "100000000", "--switches", "1e-9", "--seed", "18446744073709551615", "net"},
+         [](const ProfileOptions& o) {
+             return o.randomNetworks == 100000000 && o.switchesPerLink == 1e-9 && o.seed == UINT64_MAX;
+         }},
         {{"--node-roles=-", "-o", "c.tsv", "net"}, [](const ProfileOptions& o) { return o.nodeRoles == "-"; }},
         {{"-t", "3", "-q", "net"}, [](const ProfileOptions& o) { return o.threads == 3 && o.quiet; }},
         {{"--", "-o"}, [](const ProfileOptions& o) { return o.input == "-o" && o.output == "-"; }},
@@ -89,6 +93,11 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         {{"-r", "-5", "net"}, "--random"},
         {{"--switches", "nan", "-r", "5", "net"}, "--switches"},
         {{"--seed", "x", "net"}, "--seed"},
+        {{"-r", "100000001", "net"}, "--random"},
+        {{"--switches", "0", "-r", "5", "net"}, "--switches"},
+        {{"--switches", "1000001", "-r", "5", "net"}, "--switches"},
+        {{"--seed", "-1", "net"}, "--seed"},
+        {{"--seed", "18446744073709551616", "net"}, "--seed"},
     };
     for (const Case& c : cases) {
         const ParsedOptions p = parse(c.args);
