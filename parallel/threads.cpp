@@ -5,6 +5,8 @@
 #include <sched.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -23,6 +25,19 @@ int availableProcessors() {
     const unsigned hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
+
+namespace {
+
+// Whether the address space has room for one more thread's start: a block well above what
+// the C library then allocates for the thread (its thread-local storage and allocator state).
+bool roomForThread() {
+    void* room = std::malloc(size_t{1} << 20);
+    if (room == nullptr) return false;
+    std::free(room);
+    return true;
+}
+
+}  // namespace
 
 void runTasks(int tasks, int threads, const std::function<void(int task, int worker)>& body) {
     if (tasks <= 0) return;
@@ -46,14 +61,44 @@ void runTasks(int tasks, int threads, const std::function<void(int task, int wor
             }
         }
     };
+    // A thread's first use of the C++ runtime's thread-local storage (at its first exception,
+    // when memory has run out) takes a block that the C library allocates on demand and,
+    // when it cannot, ends the process. So every thread takes it here: each helper at its
+    // start, right after room for it was found, and then waits at the gate until all have
+    // started, so that no task's allocation comes in between. A helper for which there is
+    // no room is not started.
+    (void)std::uncaught_exceptions();
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    int started = 0;
+    bool open = false;
+    auto startHelper = [&](int worker) {
+        (void)std::uncaught_exceptions();
+        {
+            std::unique_lock<std::mutex> hold(gateLock);
+            ++started;
+            gateChanged.notify_all();
+            gateChanged.wait(hold, [&] { return open; });
+        }
+        work(worker);
+    };
     std::vector<std::thread> helpers;
     try {
         helpers.reserve(static_cast<size_t>(threads - 1));
-        for (int w = 1; w < threads; ++w) helpers.emplace_back(work, w);
+        for (int w = 1; w < threads && roomForThread(); ++w) {
+            helpers.emplace_back(startHelper, w);
+            std::unique_lock<std::mutex> hold(gateLock);
+            gateChanged.wait(hold, [&] { return started == w; });
+        }
     } catch (const std::system_error&) {
         // Fewer threads than asked for: the ones that exist take all the tasks.
     } catch (const std::bad_alloc&) {
     }
+    {
+        const std::lock_guard<std::mutex> hold(gateLock);
+        open = true;
+    }
+    gateChanged.notify_all();
     work(0);
     for (std::thread& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);

@@ -39,8 +39,16 @@ py::dict toDict(const TriadCensus& census) {
     return result;
 }
 
+// The ranges of velquor-profile's --threads, --random and --switches.
+constexpr int kMaxThreads = 4096;
+constexpr int kMaxRandom = 100000000;
+constexpr double kMaxSwitches = 1e6;
+
 int checkedThreads(int threads) {
-    if (threads < 0) throw py::value_error("threads must be 0 (all processors) or more, not " + std::to_string(threads));
+    claimThreadStorage();
+    if (threads < 0 || threads > kMaxThreads)
+        throw py::value_error("threads must be 0 (all processors) or more and at most " + std::to_string(kMaxThreads) +
+                              ", not " + std::to_string(threads));
     return threads;
 }
 
@@ -107,9 +115,11 @@ py::array_t<double> floats(const std::vector<double>& values) {
 
 py::dict networkSignificance(const PyNetwork& net, int networks, double switchesPerLink, uint64_t seed, int threads) {
     threads = checkedThreads(threads);
-    if (networks < 0) throw py::value_error("random must be 0 or more, not " + std::to_string(networks));
-    if (!(switchesPerLink > 0) || !std::isfinite(switchesPerLink))
-        throw py::value_error("switches must be a positive number of switch trials per link");
+    if (networks < 0 || networks > kMaxRandom)
+        throw py::value_error("random must be 0 or more and at most " + std::to_string(kMaxRandom) + ", not " +
+                              std::to_string(networks));
+    if (!(switchesPerLink > 0 && switchesPerLink <= kMaxSwitches))
+        throw py::value_error("switches must be a number above 0 and at most 1000000");
     NullOptions opts;
     opts.networks = networks;
     opts.switchesPerLink = switchesPerLink;
@@ -153,6 +163,7 @@ py::dict networkSignificance(const PyNetwork& net, int networks, double switches
 
 PYBIND11_MODULE(_velquor, m) {
     using namespace velquor;
+    claimThreadStorage();
     m.doc() = "Compiled core of velquor: the triad census of directed networks.";
     py::tuple names(kTriadTypeCount);
     for (int t = 0; t < kTriadTypeCount; ++t) names[static_cast<size_t>(t)] = py::str(kTriadTypeNames[t]);

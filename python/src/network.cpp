@@ -22,6 +22,7 @@ std::shared_ptr<const LinkTable> buildTable(int64_t nodeCount, std::vector<int32
 }
 
 PyNetwork networkFromColumns(py::handle sources, py::handle targets, std::optional<int64_t> numNodes) {
+    claimThreadStorage();
     PairList list = pairsFromColumns(sources, targets, numNodes);
     PyNetwork net;
     net.nodeCount = list.nodeCount;
@@ -31,6 +32,7 @@ PyNetwork networkFromColumns(py::handle sources, py::handle targets, std::option
 }
 
 PyNetwork networkFromAdjacency(py::dict adj) {
+    claimThreadStorage();
     AdjacencyPairs graph = pairsFromAdjacency(adj, py::none());
     PyNetwork net;
     net.nodeCount = graph.whole.nodeCount;
@@ -41,6 +43,7 @@ PyNetwork networkFromAdjacency(py::dict adj) {
 }
 
 PyNetwork networkFromFile(const std::string& path, char delimiter, int header, int64_t numNodes) {
+    claimThreadStorage();
     EdgeListOptions options;
     options.delimiter = delimiter;
     options.header = header < 0 ? HeaderMode::Detect : header > 0 ? HeaderMode::Present : HeaderMode::Absent;

@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@
 #include "census/link_table.h"
 
 namespace velquor {
+
+// Takes the calling thread's block of the C++ runtime's thread-local storage, which the C
+// library allocates on demand (at the thread's first exception) and, when it cannot, ends
+// the process: every entry point calls it first, while the interpreter had memory to make
+// the call, so that running out of memory later raises MemoryError. Does not throw.
+inline void claimThreadStorage() { (void)std::uncaught_exceptions(); }
 
 struct PyNetwork {
     std::shared_ptr<const LinkTable> table;

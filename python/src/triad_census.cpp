@@ -8,8 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "parallel/parallel_count.h"
@@ -35,24 +38,44 @@ TriadCensus difference(const TriadCensus& a, const TriadCensus& b) {
     return d;
 }
 
+namespace {
+
+// Whether the address space has room for the run's thread to start (see runTasks: a thread's
+// first use of the C++ runtime's thread-local storage must not find memory exhausted).
+bool roomForThread() {
+    void* room = std::malloc(size_t{1} << 20);
+    if (room == nullptr) return false;
+    std::free(room);
+    return true;
+}
+
+}  // namespace
+
 bool interruptible(const Network& net, NullOptions opts, Significance& result, const std::function<bool()>& interrupted,
                    int pollMillis) {
+    if (!roomForThread()) throw std::bad_alloc();
     std::atomic<bool> cancel{false};
     opts.cancel = &cancel;
     std::exception_ptr failure;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    std::thread run([&] {
-        try {
-            result = significance(net, opts);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-        ended.notify_one();
-    });
+    std::thread run;
+    try {
+        run = std::thread([&] {
+            (void)std::uncaught_exceptions();  // the thread's runtime storage, while there is room
+            try {
+                result = significance(net, opts);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error&) {
+        throw std::bad_alloc();  // no thread could be made: the system is out of memory or threads
+    }
     bool stopped = false;
     {
         std::unique_lock<std::mutex> lock(mutex);

@@ -15,6 +15,8 @@ Entry points (censuses are the 16 triad types in networkx.triadic_census's order
 released, on all processors unless ``threads`` says otherwise.
 """
 
+import math
+import operator
 import os
 from typing import NamedTuple
 
@@ -126,6 +128,27 @@ def _network(network, num_nodes, delimiter, header):
     )
 
 
+# The ranges velquor-profile accepts for --random, --switches and --seed.
+_MAX_RANDOM = 100_000_000
+_MAX_SWITCHES = 1_000_000.0
+_MAX_SEED = 2**64 - 1
+
+
+def _null_options(random, switches, seed):
+    """random, switches and seed checked against velquor-profile's ranges (TypeError for a
+    non-integer random or seed, ValueError outside the range)."""
+    random = operator.index(random)
+    if not 0 <= random <= _MAX_RANDOM:
+        raise ValueError(f"random must be 0 or more and at most {_MAX_RANDOM}, not {random}")
+    switches = float(switches)
+    if not (0 < switches <= _MAX_SWITCHES and math.isfinite(switches)):
+        raise ValueError(f"switches must be a number above 0 and at most {_MAX_SWITCHES:.0f}, not {switches!r}")
+    seed = operator.index(seed)
+    if not 0 <= seed <= _MAX_SEED:
+        raise ValueError(f"seed must be 0 or more and below 2**64, not {seed}")
+    return random, switches, seed
+
+
 class NodeRoles(NamedTuple):
     """Per-node role counts: counts[v, r] is how many connected triads node nodes[v] takes
     part in at role r, named names[r] (ROLE_NAMES), of motif class classes[r]."""
@@ -171,10 +194,16 @@ def significance(
     (z over the norm of the defined z's) and 'z_defined'. With ``as_frame=True``, a
     pandas DataFrame of the same columns indexed by type (needs pandas).
 
+    ``random``, ``switches`` and ``seed`` take what velquor-profile takes: random 0 ..
+    100000000, switches above 0 and at most 1000000, seed 0 .. 2**64 - 1 (ValueError
+    outside, checked before the network is read). The memory of a run does not grow with
+    ``random``: the statistics are folded one randomised network at a time.
+
     A KeyboardInterrupt (Ctrl-C) stops the run within a fraction of a second.
     """
+    random, switches, seed = _null_options(random, switches, seed)
     net = _network(network, num_nodes, delimiter, header)
-    result = _significance(net, random, float(switches), seed, threads)
+    result = _significance(net, random, switches, seed, threads)
     if as_frame:
         import pandas
 
