@@ -16,9 +16,9 @@ int availableProcessors();
 // (0 or less: availableProcessors()); worker is 0 .. threads-1, one per thread, so a
 // body may keep per-thread scratch indexed by it. Tasks are taken in increasing order as
 // threads become free. The calling thread is worker 0; a thread that cannot be created
-// leaves its tasks to the others, so the work is always done. The first exception a
-// task throws stops the handing out of tasks and is rethrown here once every thread has
-// ended.
+// (or for which the address space has no room left to start it) leaves its tasks to the
+// others, so the work is always done. The first exception a task throws stops the handing
+// out of tasks and is rethrown here once every thread has ended.
 void runTasks(int tasks, int threads, const std::function<void(int task, int worker)>& body);
 
 }  // namespace velquor
