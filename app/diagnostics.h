@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 
 namespace velquor {
 

@@ -12,8 +12,8 @@
 
 #include "app/arguments.h"
 #include "app/diagnostics.h"
+#include "app/parallel_census.h"
 #include "input/readers.h"
-#include "parallel/parallel_census.h"
 
 namespace velquor {
 

@@ -25,6 +25,9 @@ differences=0
 run_case() {
   local build=$1 out=$2 file=$3 kind=$4
   local dir="$out.d"
+  # velquor-profile sits in the build's profile/ folder.
+  local profile="$build/profile/velquor-profile"
+  [ -x "$profile" ] || profile="$build/velquor-profile"
   mkdir -p "$dir"
   cp "$file" "$dir/net.txt"
   (
@@ -34,11 +37,11 @@ run_case() {
       velquor-par) "$build/velquor" net.txt -par > stdout 2> stderr ;;
       velquor-am) "$build/velquor" net.txt -am > stdout 2> stderr ;;
       velquor-am-par) "$build/velquor" net.txt -am -par > stdout 2> stderr ;;
-      tsv) "$build/velquor-profile" -q net.txt > stdout 2> stderr ;;
-      json) "$build/velquor-profile" -q --format json net.txt > stdout 2> stderr ;;
-      roles) "$build/velquor-profile" -q --node-roles roles.tsv -o census.tsv net.txt > stdout 2> stderr ;;
-      random) "$build/velquor-profile" -q --random 5 --seed 3 --plot plot.svg net.txt > stdout 2> stderr ;;
-      quad) "$build/velquor-profile" -q --size 4 net.txt > stdout 2> stderr ;;
+      tsv) "$profile" -q net.txt > stdout 2> stderr ;;
+      json) "$profile" -q --format json net.txt > stdout 2> stderr ;;
+      roles) "$profile" -q --node-roles roles.tsv -o census.tsv net.txt > stdout 2> stderr ;;
+      random) "$profile" -q --random 5 --seed 3 --plot plot.svg net.txt > stdout 2> stderr ;;
+      quad) "$profile" -q --size 4 net.txt > stdout 2> stderr ;;
     esac
     echo "status $?" >> stdout
     [ -f error.log ] && sed 's/^[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9:]* [0-9]*: //' error.log > log && rm error.log

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "census/census.h"
+#include "core/census.h"
+#include "core/parallel_count.h"
+#include "core/threads.h"
 #include "input/readers.h"
-#include "parallel/parallel_count.h"
-#include "parallel/threads.h"
 #include "timing.h"
 
 using namespace velquor;

@@ -8,7 +8,7 @@
 // walks where they are predicted to end within the limit, each compared code by code.
 #include "file_bench.h"
 
-#include "parallel/threads.h"
+#include "core/threads.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -18,11 +18,11 @@
 #include <memory>
 
 #include "app/diagnostics.h"
+#include "app/parallel_census.h"
+#include "app/velquor3.h"
 #include "baseline_reader.h"
-#include "census/link_table.h"
-#include "census/velquor3.h"
+#include "core/link_table.h"
 #include "input/readers.h"
-#include "parallel/parallel_census.h"
 #include "processes.h"
 
 namespace velquor::bench {

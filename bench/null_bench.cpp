@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "census/census.h"
+#include "core/census.h"
+#include "core/threads.h"
 #include "input/readers.h"
-#include "parallel/threads.h"
 #include "random/significance.h"
 #include "timing.h"
 

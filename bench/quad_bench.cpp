@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "census/census.h"
-#include "census/link_table.h"
-#include "census/quad_census.h"
+#include "core/census.h"
+#include "core/link_table.h"
+#include "core/quad_census.h"
 #include "generators.h"
 #include "input/readers.h"
 #include "timing.h"

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "census/census.h"
-#include "census/roles.h"
+#include "core/census.h"
+#include "core/parallel_count.h"
+#include "core/roles.h"
+#include "core/threads.h"
 #include "generators.h"
 #include "input/readers.h"
-#include "parallel/parallel_count.h"
-#include "parallel/threads.h"
 #include "timing.h"
 
 using namespace velquor;

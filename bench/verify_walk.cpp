@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 #include "input/readers.h"
 
 namespace {

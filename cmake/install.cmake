@@ -1,6 +1,6 @@
 # Installation and packaging: `cmake --install <build> --prefix P` puts the two commands
 # into P/bin, the census core (velquor_core, a static library) into P/lib with its public
-# headers under P/include/velquor (consumers include "census/census.h" with
+# headers under P/include/velquor (consumers include "core/census.h" with
 # P/include/velquor on their include path), the CMake package velquor (imported target
 # velquor::core), the pkg-config file velquor.pc and the man pages. `cpack -G DEB` in the
 # build directory makes the Debian package of the same files.
@@ -12,11 +12,11 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # The version is the one the commands print (Velquor3::version()).
-file(STRINGS ${PROJECT_SOURCE_DIR}/census/velquor3.cpp velquor_version_line
+file(STRINGS ${PROJECT_SOURCE_DIR}/app/velquor3.cpp velquor_version_line
      REGEX "version\\(\\) const { return [0-9.]+")
 string(REGEX REPLACE ".*return ([0-9.]+).*" "\\1" VELQUOR_VERSION "${velquor_version_line}")
 if(NOT VELQUOR_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$")
-  message(FATAL_ERROR "cmake/install.cmake: cannot read the version from census/velquor3.cpp")
+  message(FATAL_ERROR "cmake/install.cmake: cannot read the version from app/velquor3.cpp")
 endif()
 
 set(VELQUOR_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/velquor)
@@ -32,10 +32,8 @@ target_compile_features(velquor_core PUBLIC cxx_std_17)
 set_target_properties(velquor_core PROPERTIES EXPORT_NAME core)
 install(TARGETS velquor_core EXPORT velquorTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES census/census.h census/link_table.h census/uint128.h census/roles.h
-  DESTINATION ${VELQUOR_INSTALL_INCLUDEDIR}/census)
-install(FILES parallel/parallel_count.h parallel/threads.h
-  DESTINATION ${VELQUOR_INSTALL_INCLUDEDIR}/parallel)
+install(FILES core/census.h core/link_table.h core/uint128.h core/roles.h core/parallel_count.h core/threads.h
+  DESTINATION ${VELQUOR_INSTALL_INCLUDEDIR}/core)
 
 # find_package(velquor): velquor::core, with the version file (same major version).
 install(EXPORT velquorTargets NAMESPACE velquor:: FILE velquorTargets.cmake

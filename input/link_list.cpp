@@ -17,10 +17,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/threads.h"
 #include "input/fields.h"
 #include "input/readers.h"
 #include "input/text_file.h"
-#include "parallel/threads.h"
 
 namespace velquor {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 
 namespace velquor {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "profile/edge_list.h"
+#include "input/edge_list.h"
 #include "profile/report.h"
 #include "random/significance.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "census/census.h"
+#include "core/census.h"
 
 namespace velquor {
 

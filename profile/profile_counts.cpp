@@ -1,8 +1,8 @@
 // The counts of one process (see profile_counts.h).
 #include "profile/profile_counts.h"
 
-#include "census/roles.h"
-#include "parallel/parallel_count.h"
+#include "core/parallel_count.h"
+#include "core/roles.h"
 
 namespace velquor {
 

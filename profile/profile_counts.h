@@ -2,7 +2,7 @@
 // counts, the per-node roles and the significance against randomised networks.
 //
 // The run sequence (run_profile.cpp) counts only through a ProfileCounts, so the MPI build
-// (profile/distributed.h) can substitute counts spread over the ranks of a cluster while
+// (mpi/distributed.h) can substitute counts spread over the ranks of a cluster while
 // reading, messages and writing stay the command's own. Every implementation must give
 // exactly the results of localCounts(): the output does not depend on who counted.
 #pragma once
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "census/census.h"
+#include "core/census.h"
 #include "random/significance.h"
 
 namespace velquor {

@@ -14,7 +14,7 @@
 // and with significance a "random" object {"networks", "switchesPerLink", "seed"} and
 // mean, sd, z, p, sp in the rows of the 13 classes (z and sp null where not defined).
 //
-// The 4-node census (--size 4) has one row per class of census/quad_classes.h, 218 rows in
+// The 4-node census (--size 4) has one row per class of core/quad_classes.h, 218 rows in
 // class-number order, the columns class (1 .. 218), connected (yes or no), skeleton,
 // representative (12 characters 0/1) and count; with significance, mean, sd, z, p and sp
 // of the 199 connected classes (empty for the 19 disconnected ones, z and sp empty where
@@ -26,8 +26,8 @@
 #include <ostream>
 #include <string>
 
-#include "census/quad_census.h"
-#include "profile/full_census.h"
+#include "core/full_census.h"
+#include "core/quad_census.h"
 #include "random/significance.h"
 
 namespace velquor {

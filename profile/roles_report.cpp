@@ -1,7 +1,7 @@
 // The per-node role table (layout in the header).
 #include "profile/roles_report.h"
 
-#include "census/roles.h"
+#include "core/roles.h"
 
 namespace velquor {
 

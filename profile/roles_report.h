@@ -1,5 +1,5 @@
 // The per-node role table of the profile command: for every node of the network (in the
-// reader's numbering), its count in each of the 30 node positions of census/roles.h.
+// reader's numbering), its count in each of the 30 node positions of core/roles.h.
 //
 // Used by the profile command's --node-roles and by anything else that writes roles (the
 // MPI build). Layout: a header row "node" and the 30 role names (roleInfo), then one row
@@ -12,8 +12,8 @@
 #include <ostream>
 #include <vector>
 
-#include "census/census.h"
-#include "profile/edge_list.h"
+#include "core/census.h"
+#include "input/edge_list.h"
 
 namespace velquor {
 

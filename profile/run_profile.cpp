@@ -17,13 +17,13 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "census/link_table.h"
-#include "census/quad_census.h"
-#include "census/roles.h"
-#include "census/velquor3.h"
+#include "app/velquor3.h"
+#include "core/full_census.h"
+#include "core/link_table.h"
+#include "core/quad_census.h"
+#include "core/roles.h"
+#include "input/edge_list.h"
 #include "profile/atomic_file.h"
-#include "profile/edge_list.h"
-#include "profile/full_census.h"
 #include "profile/options.h"
 #include "profile/plot_svg.h"
 #include "profile/report.h"

@@ -35,7 +35,7 @@
 #include <memory>
 #include <vector>
 
-#include "census/census.h"
+#include "core/census.h"
 
 namespace velquor {
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "parallel/threads.h"
+#include "core/threads.h"
 
 namespace velquor {
 

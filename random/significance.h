@@ -28,7 +28,7 @@
 #include <functional>
 #include <vector>
 
-#include "census/census.h"
+#include "core/census.h"
 #include "random/null_model.h"
 
 namespace velquor {

@@ -7,7 +7,7 @@
 
 #include "app/arguments.h"
 #include "app/diagnostics.h"
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 #include "test_networks.h"
 
 namespace velquor {

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <random>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 #include "test_networks.h"
 
 namespace velquor {

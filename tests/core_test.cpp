@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "census/census.h"
-#include "census/velquor3.h"
-#include "parallel/parallel_census.h"
-#include "parallel/parallel_count.h"
+#include "app/parallel_census.h"
+#include "app/velquor3.h"
+#include "core/census.h"
+#include "core/parallel_count.h"
 #include "test_networks.h"
 
 namespace velquor {

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "census/velquor3.h"
-#include "parallel/parallel_census.h"
+#include "app/parallel_census.h"
+#include "app/velquor3.h"
 #include "test_networks.h"
 
 namespace velquor {

@@ -1,4 +1,4 @@
-// The shares of a distributed run (parallel/rank_share.h), in one process: for K = 1 .. 4
+// The shares of a distributed run (core/rank_share.h), in one process: for K = 1 .. 4
 // ranks and 1 or 3 threads a rank, the code counts and role counts of ranks 0 .. K-1 add
 // up to the single-process counts, on networks with degree-ordered lists (sparse) and
 // with dense bit rows; the randomised network blocks cover 0 .. R-1 in rank order.
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "census/census.h"
-#include "census/roles.h"
-#include "parallel/rank_share.h"
+#include "core/census.h"
+#include "core/rank_share.h"
+#include "core/roles.h"
 
 namespace velquor {
 namespace {

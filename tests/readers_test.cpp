@@ -22,7 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 #include "input/readers.h"
 #include "test_networks.h"
 

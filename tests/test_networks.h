@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 
 namespace velquor::testing {
 

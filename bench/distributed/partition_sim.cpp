@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "census/census.h"
-#include "parallel/parallel_count.h"
-#include "profile/edge_list.h"
+#include "core/census.h"
+#include "core/parallel_count.h"
+#include "input/edge_list.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "census/link_table.h"
-#include "profile/distributed.h"
-#include "profile/edge_list.h"
+#include "core/link_table.h"
+#include "input/edge_list.h"
+#include "mpi/distributed.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "census/census.h"
-#include "census/roles.h"
+#include "core/census.h"
+#include "core/roles.h"
 #include "network.h"
 #include "python_input.h"
 #include "triad_census.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "profile/edge_list.h"
+#include "input/edge_list.h"
 #include "python_input.h"
 
 namespace py = pybind11;

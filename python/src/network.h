@@ -1,4 +1,4 @@
-// A network as the module holds it: the compact adjacency of census/link_table.h, the
+// A network as the module holds it: the compact adjacency of core/link_table.h, the
 // node count (isolated nodes included) and the names of the nodes in their numbering.
 //
 // Built by the module's entry points from each kind of input, with the interpreter's
@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "census/link_table.h"
+#include "core/link_table.h"
 
 namespace velquor {
 
@@ -39,7 +39,7 @@ PyNetwork networkFromColumns(pybind11::handle sources, pybind11::handle targets,
 // NetworkX's adjacency dict; the nodes are its keys in order.
 PyNetwork networkFromAdjacency(pybind11::dict adj);
 
-// A link-list file as velquor-profile reads it (profile/edge_list.h): delimiter 0 to
+// A link-list file as velquor-profile reads it (input/edge_list.h): delimiter 0 to
 // detect, header -1 to detect, 1 present, 0 absent; numNodes -1 for the names the file
 // holds. The nodes are the file's ids (ints) or labels (strs). A malformed file is a
 // ValueError "path:line: reason".

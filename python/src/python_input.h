@@ -1,4 +1,4 @@
-// Networks handed over from Python, as the pair lists census/link_table.h builds from.
+// Networks handed over from Python, as the pair lists core/link_table.h builds from.
 //
 // Called by the module's entry points (module.cpp) with the interpreter's lock held.
 // Each reader checks everything it is given and reports a fault as a Python exception

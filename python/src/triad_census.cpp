@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "parallel/parallel_count.h"
-#include "profile/full_census.h"
+#include "core/full_census.h"
+#include "core/parallel_count.h"
 
 namespace velquor {
 

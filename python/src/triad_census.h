@@ -2,7 +2,7 @@
 // the per-node roles and the significance against randomised networks.
 //
 // Called by module.cpp without the interpreter's lock (except interruptible, which takes
-// it briefly to look for signals). The census is profile/full_census.h's, so every entry
+// it briefly to look for signals). The census is core/full_census.h's, so every entry
 // point and velquor-profile give the same numbers; small networks are counted on the
 // calling thread alone, where starting threads would cost more than the count.
 #pragma once
@@ -12,8 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "census/census.h"
-#include "census/uint128.h"
+#include "core/census.h"
+#include "core/uint128.h"
 #include "random/significance.h"
 
 namespace velquor {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "profile/edge_list.h"
+#include "input/edge_list.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 #include "input/readers.h"
 
 namespace {

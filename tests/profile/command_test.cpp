@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "census/link_table.h"
-#include "census/quad_census.h"
+#include "core/link_table.h"
+#include "core/quad_census.h"
 #include "fixtures.h"
 
 namespace velquor {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "profile/edge_list.h"
-#include "profile/line_source.h"
+#include "input/edge_list.h"
+#include "input/line_source.h"
 
 namespace velquor {
 namespace {

@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "census/census.h"
+#include "core/census.h"
+#include "core/full_census.h"
 #include "fixtures.h"
-#include "profile/edge_list.h"
-#include "profile/full_census.h"
+#include "input/edge_list.h"
 
 namespace velquor {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "census/link_table.h"
-#include "census/quad_census.h"
+#include "core/link_table.h"
+#include "core/quad_census.h"
 #include "quad_oracle.h"
 
 namespace velquor {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "census/quad_classes.h"
+#include "core/quad_classes.h"
 #include "quad_oracle.h"
 
 namespace velquor {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/generators.h"
-#include "census/link_table.h"
-#include "census/quad_census.h"
+#include "core/link_table.h"
+#include "core/quad_census.h"
 #include "input/readers.h"
 
 namespace {

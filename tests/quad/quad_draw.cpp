@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "census/quad_classes.h"
+#include "core/quad_classes.h"
 
 namespace {
 

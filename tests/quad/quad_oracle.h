@@ -1,6 +1,6 @@
 // Test oracle of the 4-node census: a canonical form found by trying every relabelling of
 // a 4 x 4 adjacency matrix, and a walk over every 4-node set of a small network. Shares
-// nothing with census/ but the class numbering, which it reads by representative.
+// nothing with core/ but the class numbering, which it reads by representative.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "census/quad_census.h"
+#include "core/quad_census.h"
 
 namespace velquor::testing {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "census/census.h"
+#include "core/census.h"
 
 namespace velquor::testing {
 

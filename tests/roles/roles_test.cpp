@@ -15,11 +15,11 @@
 #include <sstream>
 #include <string>
 
-#include "census/census.h"
-#include "census/link_table.h"
-#include "census/roles.h"
+#include "core/census.h"
+#include "core/link_table.h"
+#include "core/roles.h"
+#include "core/threads.h"
 #include "input/readers.h"
-#include "parallel/threads.h"
 #include "role_oracle.h"
 
 // The heap in use and its peak, by a replacement of the global allocation functions, so a

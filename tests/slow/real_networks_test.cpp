@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "census/velquor3.h"
+#include "app/parallel_census.h"
+#include "app/velquor3.h"
 #include "input/readers.h"
-#include "parallel/parallel_census.h"
 
 namespace velquor {
 namespace {

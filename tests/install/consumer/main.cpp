@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "census/census.h"
-#include "parallel/parallel_count.h"
+#include "core/census.h"
+#include "core/parallel_count.h"
 
 int main() {
     const int32_t pairs[] = {1, 2, 2, 3, 3, 1, 3, 4};

@@ -3,14 +3,14 @@
 // Which thread touches what: within a rank, every task counts one range into its own
 // counts, reading the shared network, which no thread writes; the counts are added on
 // the calling thread once every thread has ended.
-#include "parallel/rank_share.h"
+#include "rank_share.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "census/roles.h"
-#include "parallel/parallel_count.h"
-#include "parallel/threads.h"
+#include "parallel_count.h"
+#include "roles.h"
+#include "threads.h"
 
 namespace velquor {
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 
 namespace velquor {
 
 // Counts the master counter on `threads` threads (0: all processors) by the core's
-// balanced plan (parallel/parallel_count.h). Reports nothing; throws std::bad_alloc when
+// balanced plan (core/parallel_count.h). Reports nothing; throws std::bad_alloc when
 // working memory cannot be had.
 void countParallel(Velquor3& master, int threads = 0);
 

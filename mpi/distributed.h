@@ -4,7 +4,7 @@
 // Which rank does what. Rank 0 is the command: it parses the options, reads the network,
 // prints every message and writes every output (runProfile with the counts of a
 // Coordinator). Ranks 1 .. K-1 only count: serveRanks waits for rank 0's commands, counts
-// its share (parallel/rank_share.h) on --threads threads and sends it back. Every count
+// its share (core/rank_share.h) on --threads threads and sends it back. Every count
 // is exact for any K: code and role counts are unsigned sums (modulo 2^64, as the parts
 // define them), the randomised networks depend only on the seed and their index.
 //
@@ -28,7 +28,7 @@
 
 #include <memory>
 
-#include "census/census.h"
+#include "core/census.h"
 #include "profile/profile_counts.h"
 
 namespace velquor {

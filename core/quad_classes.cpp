@@ -4,7 +4,7 @@
 // its representative; the distinct representatives are the classes, sorted by skeleton
 // and representative (see quad_classes.h). The containment table is read off the
 // representatives by trying every subset of their skeleton edges.
-#include "census/quad_classes.h"
+#include "quad_classes.h"
 
 #include <algorithm>
 #include <array>

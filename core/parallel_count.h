@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "census/census.h"
+#include "census.h"
 
 namespace velquor {
 

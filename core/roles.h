@@ -2,7 +2,7 @@
 // each of the 30 structurally distinct node positions of the 13 motif classes.
 //
 // Used by the profile command, the Python module and the MPI build. Like the census, the
-// counts are plain functions of an immutable network (census/census.h), so any number of
+// counts are plain functions of an immutable network (core/census.h), so any number of
 // threads may count one network at once.
 //
 // Positions. A position of a class is an orbit of its nodes under the relabellings that
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "census/census.h"
+#include "census.h"
 
 namespace velquor {
 

@@ -2,7 +2,7 @@
 //
 // Every entry point (the velquor command and its census object, the profile command, the
 // Python module, the MPI build) counts through these functions; none of them needs a
-// census object. A network is the compact adjacency of census/link_table.h, built once by
+// census object. A network is the compact adjacency of core/link_table.h, built once by
 // buildLinkTable and then only read, so any number of threads may count it at once.
 //
 // Triad code. For three active nodes i < j < k (compact indexes, which keep the order of
@@ -16,7 +16,7 @@
 #include <array>
 #include <cstdint>
 
-#include "census/link_table.h"
+#include "link_table.h"
 
 namespace velquor {
 

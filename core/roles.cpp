@@ -21,13 +21,13 @@
 // kIn (the other links to it) or both (kOut | kIn). The link table's pair type (1 lower
 // -> higher, 2 higher -> lower, 3 both) is that direction for the lower node, and its
 // reverse for the higher one.
-#include "census/roles.h"
+#include "roles.h"
 
 #include <algorithm>
 #include <array>
 
-#include "parallel/parallel_count.h"
-#include "parallel/threads.h"
+#include "parallel_count.h"
+#include "threads.h"
 
 namespace velquor {
 
@@ -354,7 +354,7 @@ void listClosedDense(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint
 // Closed triples with first node i in lo .. hi-1 on a network without bit rows, each
 // credited to its three nodes: adds one to the closed slot of each node's role in
 // rows[(node - base) * kClosedRow + slot]. The search strategies are the census's
-// (census/engine.cpp); i's and j's credits are gathered per node and per pair, k's are
+// (core/engine.cpp); i's and j's credits are gathered per node and per pair, k's are
 // added one by one.
 void listClosedSparse(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows,
                       uint32_t base) {

@@ -6,13 +6,13 @@
 // one shared link table, both unchanged while they count, and write only their own flags
 // and counters; no lock is needed. runTasks joins every thread before the merge reads the
 // workers' counts.
-#include "parallel/parallel_census.h"
+#include "app/parallel_census.h"
 
 #include <algorithm>
 #include <new>
 
-#include "parallel/parallel_count.h"
-#include "parallel/threads.h"
+#include "core/parallel_count.h"
+#include "core/threads.h"
 
 namespace velquor {
 

@@ -1,5 +1,5 @@
 // The exact 4-node census of a directed network: for every set of four nodes, which of
-// the 218 classes of census/quad_classes.h the links among them form.
+// the 218 classes of core/quad_classes.h the links among them form.
 //
 // Called by the profile command and the Python module on a network built once by
 // buildLinkTable. The count lists no 4-node set: it counts, for each class, the copies of
@@ -12,9 +12,9 @@
 #include <array>
 #include <cstdint>
 
-#include "census/census.h"
-#include "census/quad_classes.h"
-#include "census/uint128.h"
+#include "census.h"
+#include "quad_classes.h"
+#include "uint128.h"
 
 namespace velquor {
 

@@ -2,7 +2,7 @@
 // read(2) and gzip members are inflated with zlib's inflate(), reset at each member's end,
 // so that bytes after a member are seen: another member is read on, anything else is an
 // error that names its offset.
-#include "profile/line_source.h"
+#include "input/line_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <cstring>
 #include <new>
 
-#include "profile/edge_list.h"
+#include "input/edge_list.h"
 
 namespace velquor {
 

@@ -7,13 +7,13 @@
 // The tasks are the parts holding the closed triples over the planned ranges, whose work
 // varies widely between nodes, and the other parts over equal slices of the links, whose
 // work is one pass over each node's neighbours.
-#include "parallel/parallel_count.h"
+#include "parallel_count.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "census/uint128.h"
-#include "parallel/threads.h"
+#include "threads.h"
+#include "uint128.h"
 
 namespace velquor {
 

@@ -14,8 +14,8 @@
 #include <array>
 #include <cstdint>
 
-#include "census/census.h"
-#include "census/uint128.h"
+#include "census.h"
+#include "uint128.h"
 
 namespace velquor {
 

@@ -1,6 +1,6 @@
 // The census object's life: construction, sizing, release, the version, and the literal
 // triple walk that every faster count is checked against.
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "census/census.h"
+#include "core/census.h"
 
 namespace velquor {
 

@@ -1,7 +1,7 @@
 // The full triad census from the core's code counts (derivation in the header).
-#include "profile/full_census.h"
+#include "full_census.h"
 
-#include "parallel/parallel_count.h"
+#include "parallel_count.h"
 
 namespace velquor {
 

@@ -27,14 +27,14 @@
 // is 3 (t_bw - 1) + (t_cw - 1), types from b and from c. All sums are exact in unsigned
 // 128 bits except per-worker tallies of listed instances, held in 64 bits (a worker
 // lists far fewer than 2^64 of anything).
-#include "census/quad_census.h"
+#include "quad_census.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
-#include "parallel/threads.h"
+#include "threads.h"
 
 namespace velquor {
 

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "census/velquor3.h"
+#include "app/velquor3.h"
 
 namespace velquor {
 

@@ -3,7 +3,7 @@
 // Classes are numbered by the smallest code each contains (6, 12, 14, 36, 38, 46, 74, 78,
 // 98, 102, 108, 110, 238). The ten connected-less codes (0; 2, 4, 8, 32, 64, 128 for one
 // link; 10, 68, 160 for one mutual pair) belong to no class and are never read.
-#include "census/census.h"
+#include "census.h"
 
 namespace velquor {
 

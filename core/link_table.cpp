@@ -1,11 +1,11 @@
 // Builds the compact adjacency (see link_table.h) from link pairs or from a dense matrix.
-#include "census/link_table.h"
+#include "link_table.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "parallel/threads.h"
+#include "threads.h"
 
 namespace velquor {
 

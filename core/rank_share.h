@@ -2,7 +2,7 @@
 // per-node roles and of the randomised networks, so that the shares of ranks 0 .. K-1 add
 // up to the counts of one process.
 //
-// Used by the MPI build of the profile command (profile/distributed.cpp), which sums the
+// Used by the MPI build of the profile command (mpi/distributed.cpp), which sums the
 // shares across ranks; no MPI here, so the tests check the sums in one process.
 //
 // Census. The plan's ranges (planRanges) hold the closed triples, whose work varies widely
@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "census/census.h"
+#include "census.h"
 
 namespace velquor {
 
@@ -37,7 +37,7 @@ struct RankShare {
 // outside 0 .. ranks-1.
 CodeCounts countCodesShare(const Network& net, const RankShare& share);
 
-// Role counts (census/roles.h layout, activeCount() * kRoleCount entries) of the triples
+// Role counts (core/roles.h layout, activeCount() * kRoleCount entries) of the triples
 // whose first node lies in rank share.rank's ranges. Working memory, per thread: the
 // role counts (240 bytes per active node) and countRolesRange's own. Throws
 // std::bad_alloc, std::invalid_argument.

@@ -5,7 +5,7 @@
 // one sort at the end; the first other name moves every name seen so far, in order of
 // appearance, into a table of texts. A table whose texts all turn out to be integers
 // ("007") is numbered by integer value at the end, like the fast path.
-#include "profile/edge_list.h"
+#include "input/edge_list.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "profile/line_source.h"
+#include "input/line_source.h"
 
 namespace velquor {
 

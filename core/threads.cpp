@@ -1,6 +1,6 @@
 // Tasks on threads (see threads.h). Every thread takes the next task number from one
 // atomic counter; the only other shared state is the first exception, under a mutex.
-#include "parallel/threads.h"
+#include "threads.h"
 
 #include <sched.h>
 

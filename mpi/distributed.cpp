@@ -2,7 +2,7 @@
 //
 // Only the main thread of each rank calls MPI (MPI_THREAD_FUNNELED); the threads of a
 // rank's share are runTasks', inside the count functions, and never communicate.
-#include "profile/distributed.h"
+#include "mpi/distributed.h"
 
 #include <mpi.h>
 
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "parallel/rank_share.h"
+#include "core/rank_share.h"
 #include "profile/run_profile.h"
 
 namespace velquor {

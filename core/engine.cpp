@@ -23,7 +23,7 @@
 #include <cstring>
 #include <vector>
 
-#include "census/census.h"
+#include "census.h"
 
 namespace velquor {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "census/link_table.h"
+#include "core/link_table.h"
 
 namespace velquor {
 
