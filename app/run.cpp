@@ -11,9 +11,9 @@
 #include <new>
 
 #include "app/arguments.h"
+#include "app/census_readers.h"
 #include "app/diagnostics.h"
 #include "app/parallel_census.h"
-#include "input/readers.h"
 
 namespace velquor {
 

@@ -21,11 +21,9 @@
 #include <memory>
 
 #include "core/link_table.h"
+#include "input/readers.h"  // kDenseLimit
 
 namespace velquor {
-
-// Largest node count whose N x N matrix positions fit a signed 32-bit integer.
-constexpr int32_t kDenseLimit = 46340;
 
 class Velquor3 {
 public:

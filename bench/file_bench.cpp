@@ -17,12 +17,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/census_readers.h"
 #include "app/diagnostics.h"
 #include "app/parallel_census.h"
 #include "app/velquor3.h"
 #include "baseline_reader.h"
 #include "core/link_table.h"
-#include "input/readers.h"
 #include "processes.h"
 
 namespace velquor::bench {

@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/census_readers.h"
 #include "app/velquor3.h"
-#include "input/readers.h"
 
 namespace {
 

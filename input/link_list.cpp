@@ -32,26 +32,6 @@ bool firstTwoFields(std::string_view line, std::string_view& source, std::string
     return fields.next(source) && fields.next(target);
 }
 
-// Fills the matrix (within the dense limit), then builds the link table from the pairs,
-// which the build uses up.
-ReadOutcome fill(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n, int32_t denseLimit) {
-    if (n <= denseLimit && counter.allocate(n)) {
-        const size_t side = static_cast<size_t>(n);
-        for (size_t x = 0; x < pairs.size(); x += 2)
-            counter.matrix[static_cast<size_t>(pairs[x]) * side + pairs[x + 1]] = 1;
-    } else {
-        counter.sizeWithoutMatrix(n);
-    }
-    try {
-        counter.links = buildLinkTable(n, std::move(pairs));
-    } catch (...) {
-        counter.release();
-        counter.nodeCount = 0;
-        throw;
-    }
-    return ReadOutcome::Filled;
-}
-
 // One part of a block: the links of a run of whole lines, parsed into scratch pairs.
 class PartParser {
 public:
@@ -253,26 +233,6 @@ ReadOutcome readLinkPairs(const std::string& path, std::vector<int32_t>& pairs, 
     } catch (const std::bad_alloc&) {
         return ReadOutcome::NoMemory;
     }
-}
-
-ReadOutcome readLinkList(Velquor3& counter, const std::string& path, const ReadOptions& options) {
-    std::vector<int32_t> pairs;
-    int32_t n = 0;
-    const ReadOutcome read = readLinkPairs(path, pairs, n, options);
-    if (read != ReadOutcome::Filled) return read;
-    try {
-        return fill(counter, pairs, n, options.denseLimit);
-    } catch (const std::bad_alloc&) {
-        return ReadOutcome::NoMemory;
-    } catch (const std::length_error&) {
-        return ReadOutcome::TooManyNodes;
-    }
-}
-
-ReadOutcome readLinkList(Velquor3& counter, const std::string& path, int32_t denseLimit) {
-    ReadOptions options;
-    options.denseLimit = denseLimit;
-    return readLinkList(counter, path, options);
 }
 
 }  // namespace velquor

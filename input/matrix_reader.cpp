@@ -3,10 +3,9 @@
 // One pass: N is the number of fields on the first line, which is then read as row 0.
 // An entry is a link when atoi of it is 1 or more. A row with fewer than N fields has no
 // links in the missing columns; fields after the N-th are ignored, and reading stops
-// after the N-th line. Up to the dense limit the rows go straight into the matrix;
-// otherwise (the velquor command reads with dense limit 0) each row's links are appended
-// to the pair list from which the link table is built. Runs of rows are parsed on
-// several threads when the read asks for them; the pairs are the same in row order.
+// after the N-th line. Each row's links are appended to the pair list, in row order and
+// within a row in column order. Runs of rows are parsed on several threads when the read
+// asks for them; the pairs are the same for every thread count and block size.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -55,13 +54,12 @@ std::string_view lineAt(const char* begin, const char* end, const char*& next) {
 }
 
 // The rows of one read: the first line gives N; runs of whole lines are cut into one part
-// per thread, each part's rows go into the counter's matrix (disjoint rows) or its own
-// pairs, and the parts' pairs are appended in row order.
+// per thread, each part's rows go into its own pairs, and the parts' pairs are appended
+// in row order.
 class MatrixRows {
 public:
-    MatrixRows(Velquor3& counter, const ReadOptions& options, int threads)
-        : counter_(counter), denseLimit_(options.denseLimit), partBytes_(options.partBytes),
-          parts_(static_cast<size_t>(threads)) {}
+    MatrixRows(const ReadOptions& options, int threads)
+        : partBytes_(options.partBytes), parts_(static_cast<size_t>(threads)) {}
 
     // Takes the next run of whole lines; false once no further line is wanted. Throws
     // std::bad_alloc.
@@ -70,7 +68,6 @@ public:
             const std::string_view first = lineAt(begin, end, begin);
             n_ = columnsOf(first);
             if (n_ < 3 || n_ >= INT32_MAX) return false;
-            dense_ = n_ <= denseLimit_ && counter_.allocate(static_cast<int>(n_));
             parts_[0].clear();
             takeRow(first, 0, parts_[0]);
             append(parts_[0]);
@@ -91,7 +88,6 @@ public:
     }
 
     int64_t columns() const { return n_; }
-    bool dense() const { return dense_; }
     std::vector<int32_t>& pairs() { return pairs_; }
 
 private:
@@ -104,73 +100,50 @@ private:
     }
 
     void takeRow(std::string_view line, int64_t row, std::vector<int32_t>& out) {
-        if (dense_) {
-            uint8_t* cells = counter_.matrix + static_cast<size_t>(row) * static_cast<size_t>(n_);
-            rowLinks(line, n_, [cells](int64_t c) { cells[c] = 1; });
-        } else {
-            const int32_t r = static_cast<int32_t>(row);
-            rowLinks(line, n_, [&](int64_t c) {
-                out.push_back(r);
-                out.push_back(static_cast<int32_t>(c));
-            });
-        }
+        const int32_t r = static_cast<int32_t>(row);
+        rowLinks(line, n_, [&](int64_t c) {
+            out.push_back(r);
+            out.push_back(static_cast<int32_t>(c));
+        });
     }
 
     void append(const std::vector<int32_t>& part) { pairs_.insert(pairs_.end(), part.begin(), part.end()); }
 
-    Velquor3& counter_;
-    int32_t denseLimit_;
     size_t partBytes_;
     int64_t n_ = 0;
     int64_t row_ = 0;
-    bool dense_ = false;
     std::vector<std::vector<int32_t>> parts_;
     std::vector<const char*> bounds_;
     std::vector<int64_t> firstRows_;
     std::vector<int32_t> pairs_;
 };
 
-// Leaves the counter unsized, as a refused file finds it.
-ReadOutcome refuse(Velquor3& counter, ReadOutcome outcome) {
-    counter.release();
-    counter.links.reset();
-    counter.nodeCount = 0;
-    return outcome;
-}
-
 }  // namespace
 
-ReadOutcome readMatrix(Velquor3& counter, const std::string& path, const ReadOptions& options) {
+ReadOutcome readMatrixPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount,
+                            const ReadOptions& options) {
     const int threads = options.threads > 0 ? options.threads : availableProcessors();
     BlockReader file(options.blockBytes * static_cast<size_t>(threads), options.maxLineBytes, options.failAt);
     const OpenStatus opened = file.open(path);
     if (opened == OpenStatus::NoMemory) return ReadOutcome::NoMemory;
     if (opened == OpenStatus::CannotOpen) return ReadOutcome::CannotOpen;
     try {
-        MatrixRows rows(counter, options, threads);
+        pairs.clear();
+        MatrixRows rows(options, threads);
         const ReadStatus status =
             file.forEachChunk([&](const char* begin, const char* end) { return rows.take(begin, end); });
-        if (status == ReadStatus::Failed) return refuse(counter, ReadOutcome::ReadFailed);
-        if (status == ReadStatus::LineTooLong) return refuse(counter, ReadOutcome::NoMemory);
+        if (status == ReadStatus::Failed) return ReadOutcome::ReadFailed;
+        if (status == ReadStatus::LineTooLong) return ReadOutcome::NoMemory;
         if (rows.columns() < 3) return ReadOutcome::TooFewColumns;
         if (rows.columns() >= INT32_MAX) return ReadOutcome::NodeNumberTooLarge;
-        if (!rows.dense()) {
-            const int32_t side = static_cast<int32_t>(rows.columns());
-            counter.sizeWithoutMatrix(side);
-            counter.links = buildLinkTable(side, std::move(rows.pairs()));
-        }
+        pairs.swap(rows.pairs());
+        nodeCount = static_cast<int32_t>(rows.columns());
         return ReadOutcome::Filled;
     } catch (const std::bad_alloc&) {
-        return refuse(counter, ReadOutcome::NoMemory);
+        return ReadOutcome::NoMemory;
     } catch (const std::length_error&) {
-        return refuse(counter, ReadOutcome::TooManyNodes);
+        return ReadOutcome::TooManyNodes;
     }
-}
-
-ReadOutcome readMatrix(Velquor3& counter, const std::string& path, int32_t denseLimit) {
-    ReadOptions options;
-    options.denseLimit = denseLimit;
-    return readMatrix(counter, path, options);
 }
 
 }  // namespace velquor

@@ -22,8 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/census_readers.h"
 #include "app/velquor3.h"
-#include "input/readers.h"
 #include "test_networks.h"
 
 namespace velquor {
@@ -255,6 +255,29 @@ TEST(Readers, RandomNetworksBothFormats) {
         testing::writeFile(matrix, testing::matrixText(net));
         expectNetwork(Format::List, list, net, "list, round " + std::to_string(round));
         expectNetwork(Format::Matrix, matrix, net, "matrix, round " + std::to_string(round));
+    }
+}
+
+// The matrix parse alone: each row's links in row order and, within a row, in column
+// order, and N, the same for every block size and thread count.
+TEST(Readers, MatrixPairsInRowOrder) {
+    std::mt19937_64 rng(977);
+    testing::TempDir dir;
+    for (int round = 0; round < 12; ++round) {
+        const Net net = testing::randomNet(rng, 3 + round * 3, 0.1 + (round % 4) * 0.2, 0.1);
+        std::vector<int32_t> expected;
+        for (int r = 0; r < net.n; ++r)
+            for (int c = 0; c < net.n; ++c)
+                if (net.at(r, c)) expected.insert(expected.end(), {r, c});
+        const std::string matrix = dir.file("matrix.txt");
+        testing::writeFile(matrix, testing::matrixText(net));
+        for (const ReadOptions& options : kStreamingReads) {
+            std::vector<int32_t> pairs = {7, 7};  // replaced, not appended to
+            int32_t n = 0;
+            ASSERT_EQ(readMatrixPairs(matrix, pairs, n, options), ReadOutcome::Filled);
+            EXPECT_EQ(n, net.n) << "round " << round;
+            EXPECT_EQ(pairs, expected) << "round " << round << ", blocks of " << options.blockBytes;
+        }
     }
 }
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "app/census_readers.h"
 #include "app/velquor3.h"
-#include "input/readers.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
+#include "app/census_readers.h"
 #include "app/parallel_census.h"
 #include "app/velquor3.h"
-#include "input/readers.h"
 
 namespace velquor {
 namespace {
