@@ -238,6 +238,7 @@ std::shared_ptr<const Network> broadcastNetwork(const Network* net) {
 
 ProfileCounts Coordinator::counts() {
     ProfileCounts c;
+    c.spreadOverRanks = true;
     c.codes = [this](const Network& net, int threads) { return codes(net, threads); };
     c.roles = [this](const Network& net, int threads) { return roles(net, threads); };
     c.significance = [this](const Network& net, const NullOptions& opts) { return significance(net, opts); };

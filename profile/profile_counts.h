@@ -23,6 +23,9 @@ struct ProfileCounts {
     std::function<std::vector<uint64_t>(const Network&, int threads)> roles;
     // significance(net, opts) with the triad measure; throws as significance does.
     std::function<Significance(const Network&, const NullOptions&)> significance;
+    // True when the counts are spread over the ranks of the MPI build. They cover 3-node
+    // motifs only, so the run refuses --size 4 rather than count it on rank 0 alone.
+    bool spreadOverRanks = false;
 };
 
 // The counts of this process: countCodesParallel, countRoles and significance.

@@ -227,7 +227,7 @@ int profileCommand(int argc, const char* const* argv, const ProfileCounts& count
     const ProfileOptions& o = parsed.options;
     // Counts spread over the ranks of the MPI build cover 3-node motifs only; the 4-node
     // census there would run on rank 0 alone, so it is refused rather than run undistributed.
-    if (o.motifSize == 4 && counts.codes.target_type() != localCounts().codes.target_type())
+    if (o.motifSize == 4 && counts.spreadOverRanks)
         return usageError("--size 4 is not available under mpirun (run velquor-profile without it)");
     if (o.help) {
         std::cout << helpText();

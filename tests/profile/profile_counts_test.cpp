@@ -1,0 +1,61 @@
+// The run sequence with counts other than this process's own (profile/profile_counts.h):
+// what the capability flag of a ProfileCounts decides. Counts spread over the ranks of an
+// MPI build refuse the 4-node census with a usage error; counts that only replace the
+// functions (a test's, a wrapper's) run it as the local counts do.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "profile/run_profile.h"
+
+namespace velquor {
+namespace {
+
+using profiletest::TempDir;
+using profiletest::writeFile;
+
+int runInProcess(const std::vector<std::string>& args, const ProfileCounts& counts, std::string& err) {
+    std::vector<const char*> argv = {"velquor-profile"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    testing::internal::CaptureStderr();
+    const int status = runProfile(static_cast<int>(argv.size()), argv.data(), counts);
+    err = testing::internal::GetCapturedStderr();
+    return status;
+}
+
+TEST(ProfileCounts, SpreadOverRanksDecidesWhetherTheFourNodeCensusRuns) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), "1 2\n2 3\n3 1\n3 4\n");
+    ProfileCounts wrapped = localCounts();
+    wrapped.codes = [](const Network& net, int threads) { return localCounts().codes(net, threads); };
+    ProfileCounts spread = wrapped;
+    spread.spreadOverRanks = true;
+    const struct {
+        const char* name;
+        ProfileCounts counts;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"local counts", localCounts(), 0, ""},
+        {"replaced functions", wrapped, 0, ""},
+        {"spread over ranks", spread, 2, "--size 4 is not available under mpirun"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.file(std::string("quad-") + std::to_string(c.status) + ".tsv");
+        std::string err;
+        EXPECT_EQ(runInProcess({"-q", "--size", "4", "-o", out, dir.file("net.txt")}, c.counts, err), c.status);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        if (c.status != 0) {
+            EXPECT_EQ(err.find("Try 'velquor-profile --help'"), err.find('\n') + 1) << err;
+        }
+    }
+    // The 3-node census counts through the spread counts' functions.
+    std::string err;
+    EXPECT_EQ(runInProcess({"-q", "-o", dir.file("triads.tsv"), dir.file("net.txt")}, spread, err), 0) << err;
+}
+
+}  // namespace
+}  // namespace velquor
