@@ -62,6 +62,28 @@ struct LinkTable {
     uint64_t linkedPairs() const { return entries.size() / 2; }
 };
 
+// The table's members, for whoever copies or sends a table member by member (the MPI
+// broadcast): scalar(x) for each of the three sizes, nodeCount, bitWords and hubWords,
+// then array(v) for each of the ten arrays, always in this order. `table` may be const.
+// Every member of LinkTable is visited; a member added to the struct must be added here,
+// which tests/link_table_fields_test.cpp checks by counting the struct's members.
+template <class Table, class Scalar, class Array>
+void forEachField(Table& table, Scalar&& scalar, Array&& array) {
+    scalar(table.nodeCount);
+    scalar(table.bitWords);
+    scalar(table.hubWords);
+    array(table.nodeIds);
+    array(table.start);
+    array(table.lowerCount);
+    array(table.entries);
+    array(table.bitRows);
+    array(table.hubOf);
+    array(table.hubRows);
+    array(table.rankedNode);
+    array(table.orientedStart);
+    array(table.oriented);
+}
+
 // Largest number of active nodes a table can hold (the neighbour field has 30 bits).
 constexpr int64_t kMaxActiveNodes = (int64_t{1} << 30) - 1;
 

@@ -16,6 +16,7 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/rank_share.h"
@@ -185,36 +186,24 @@ bool startedByLauncher() {
 
 std::shared_ptr<const Network> broadcastNetwork(const Network* net) {
     const bool rankZero = net != nullptr;
-    // nodeCount, bitWords, hubWords, then the length of every array in the order below.
-    uint64_t sizes[13] = {};
-    if (rankZero) {
-        const uint64_t of[13] = {static_cast<uint64_t>(net->nodeCount), net->bitWords, net->hubWords,
-                                 net->nodeIds.size(), net->start.size(), net->lowerCount.size(),
-                                 net->entries.size(), net->bitRows.size(), net->hubOf.size(),
-                                 net->hubRows.size(), net->rankedNode.size(), net->orientedStart.size(),
-                                 net->oriented.size()};
-        std::copy(of, of + 13, sizes);
-    }
-    MPI_Bcast(sizes, 13, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    // The three sizes, then the length of every array, in the order of forEachField (the
+    // other ranks fill the same number of zeros from an empty table).
+    const LinkTable empty;
+    std::vector<uint64_t> sizes;
+    forEachField(
+        rankZero ? *net : empty, [&](auto scalar) { sizes.push_back(static_cast<uint64_t>(scalar)); },
+        [&](const auto& array) { sizes.push_back(array.size()); });
+    MPI_Bcast(sizes.data(), static_cast<int>(sizes.size()), MPI_UINT64_T, 0, MPI_COMM_WORLD);
     std::shared_ptr<LinkTable> table;
     std::exception_ptr failure;
     const bool held = allSucceeded(
         [&] {
             if (rankZero) return;
             table = std::make_shared<LinkTable>();
-            table->nodeCount = static_cast<int32_t>(sizes[0]);
-            table->bitWords = static_cast<uint32_t>(sizes[1]);
-            table->hubWords = static_cast<uint32_t>(sizes[2]);
-            table->nodeIds.resize(sizes[3]);
-            table->start.resize(sizes[4]);
-            table->lowerCount.resize(sizes[5]);
-            table->entries.resize(sizes[6]);
-            table->bitRows.resize(sizes[7]);
-            table->hubOf.resize(sizes[8]);
-            table->hubRows.resize(sizes[9]);
-            table->rankedNode.resize(sizes[10]);
-            table->orientedStart.resize(sizes[11]);
-            table->oriented.resize(sizes[12]);
+            size_t at = 0;
+            forEachField(
+                *table, [&](auto& scalar) { scalar = static_cast<std::decay_t<decltype(scalar)>>(sizes[at++]); },
+                [&](auto& array) { array.resize(static_cast<size_t>(sizes[at++])); });
         },
         failure);
     if (!held) {
@@ -223,16 +212,7 @@ std::shared_ptr<const Network> broadcastNetwork(const Network* net) {
     }
     // Rank 0 sends from its own arrays, which the broadcast only reads.
     LinkTable& t = rankZero ? const_cast<LinkTable&>(*net) : *table;
-    broadcastArray(t.nodeIds);
-    broadcastArray(t.start);
-    broadcastArray(t.lowerCount);
-    broadcastArray(t.entries);
-    broadcastArray(t.bitRows);
-    broadcastArray(t.hubOf);
-    broadcastArray(t.hubRows);
-    broadcastArray(t.rankedNode);
-    broadcastArray(t.orientedStart);
-    broadcastArray(t.oriented);
+    forEachField(t, [](auto&) {}, [](auto& array) { broadcastArray(array); });
     return table;
 }
 
