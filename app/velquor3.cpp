@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/census.h"
+#include "velquor_version.h"
 
 namespace velquor {
 
@@ -28,7 +29,7 @@ Velquor3::~Velquor3() {
     std::free(shareBounds);
 }
 
-double Velquor3::version() const { return 2.0; }
+double Velquor3::version() const { return kVelquorVersion; }
 
 bool Velquor3::allocate(int n) {
     if (n < 0 || n > kDenseLimit) return false;

@@ -35,7 +35,7 @@ public:
     Velquor3(const Velquor3&) = delete;
     Velquor3& operator=(const Velquor3&) = delete;
 
-    // The program version, 2.0. Reads no field.
+    // The program version, kVelquorVersion (2.0; project(VERSION) in CMakeLists.txt). Reads no field.
     double version() const;
 
     // Sizes the object for n nodes: n*n zeroed matrix bytes and n flag bytes, and drops

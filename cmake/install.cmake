@@ -11,13 +11,8 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The version is the one the commands print (Velquor3::version()).
-file(STRINGS ${PROJECT_SOURCE_DIR}/app/velquor3.cpp velquor_version_line
-     REGEX "version\\(\\) const { return [0-9.]+")
-string(REGEX REPLACE ".*return ([0-9.]+).*" "\\1" VELQUOR_VERSION "${velquor_version_line}")
-if(NOT VELQUOR_VERSION MATCHES "^[0-9]+(\\.[0-9]+)*$")
-  message(FATAL_ERROR "cmake/install.cmake: cannot read the version from app/velquor3.cpp")
-endif()
+# The version of project() in CMakeLists.txt, the one the commands print.
+set(VELQUOR_VERSION ${PROJECT_VERSION})
 
 set(VELQUOR_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/velquor)
 set(VELQUOR_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/velquor)
@@ -51,7 +46,11 @@ string(REGEX REPLACE "/$" "" VELQUOR_PC_TO_PREFIX "${VELQUOR_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/velquor.pc.in ${PROJECT_BINARY_DIR}/velquor.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/velquor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The man pages.
-install(FILES man/velquor.1 man/velquor-profile.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man pages, their version configured in (man/*.1.in into <build>/man).
+foreach(page velquor.1 velquor-profile.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/man/velquor.1 ${PROJECT_BINARY_DIR}/man/velquor-profile.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 include(${PROJECT_SOURCE_DIR}/cmake/cpack.cmake)

@@ -17,7 +17,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "app/velquor3.h"
 #include "core/full_census.h"
 #include "core/link_table.h"
 #include "core/quad_census.h"
@@ -29,6 +28,7 @@
 #include "profile/report.h"
 #include "profile/roles_report.h"
 #include "random/significance.h"
+#include "velquor_version.h"
 
 namespace velquor {
 
@@ -234,9 +234,7 @@ int profileCommand(int argc, const char* const* argv, const ProfileCounts& count
         return printed();
     }
     if (o.version) {
-        char version[32];
-        std::snprintf(version, sizeof version, "%.1f", Velquor3().version());
-        std::cout << kProgram << " (Velquor) " << version << '\n';
+        std::cout << kProgram << " (Velquor) " << kVelquorVersionText << '\n';
         return printed();
     }
     // Every target is checked before any work: one naming the input or another output is

@@ -20,6 +20,7 @@
 #include "network.h"
 #include "python_input.h"
 #include "triad_census.h"
+#include "velquor_version.h"
 
 namespace py = pybind11;
 
@@ -167,6 +168,7 @@ PYBIND11_MODULE(_velquor, m) {
     m.doc() = "Compiled core of velquor: the triad census of directed networks.";
     py::tuple names(kTriadTypeCount);
     for (int t = 0; t < kTriadTypeCount; ++t) names[static_cast<size_t>(t)] = py::str(kTriadTypeNames[t]);
+    m.attr("__version__") = kVelquorVersionText;
     m.attr("TRIAD_TYPES") = names;
     py::tuple classTypes(kClassCount);
     for (int c = 0; c < kClassCount; ++c) classTypes[static_cast<size_t>(c)] = py::str(triadTypeName(c + 1));

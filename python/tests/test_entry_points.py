@@ -125,6 +125,13 @@ def test_roles_rows_follow_the_digraph_node_order():
 
 
 @needs_profile
+def test_version_is_that_of_velquor_profile():
+    done = subprocess.run([PROFILE, "--version"], capture_output=True, text=True, check=True)
+    assert done.stdout == f"velquor-profile (Velquor) {velquor.__version__}\n"
+    assert velquor.__version__.split(".")[0].isdigit()
+
+
+@needs_profile
 @pytest.mark.parametrize("name", NETWORKS)
 def test_roles_are_those_of_velquor_profile(name, tmp_path):
     out = tmp_path / "roles.tsv"

@@ -25,6 +25,7 @@ from ._velquor import (
     ROLE_CLASSES,
     ROLE_NAMES,
     TRIAD_TYPES,
+    __version__,
     _adjacency_census,
     _census,
     _network_from_adjacency,
@@ -47,7 +48,6 @@ __all__ = [
     "significance",
     "triadic_census",
 ]
-__version__ = "2.0"
 
 
 def _networkx():
