@@ -1,7 +1,7 @@
 # Installation and packaging: `cmake --install <build> --prefix P` puts the two commands
 # into P/bin, the census core (velquor_core, a static library) into P/lib with its public
-# headers under P/include/velquor (consumers include "core/census.h" with
-# P/include/velquor on their include path), the CMake package velquor (imported target
+# headers, the core's, in one folder P/include/velquor (consumers include
+# <velquor/census.h> with P/include on their include path), the CMake package velquor (imported target
 # velquor::core), the pkg-config file velquor.pc and the man pages. `cpack -G DEB` in the
 # build directory makes the Debian package of the same files.
 #
@@ -20,15 +20,17 @@ set(VELQUOR_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/velquor)
 # The commands.
 install(TARGETS velquor velquor-profile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The census core and the headers a caller needs; each includes only the standard library
-# and other headers of this list.
-target_include_directories(velquor_core PUBLIC $<INSTALL_INTERFACE:${VELQUOR_INSTALL_INCLUDEDIR}>)
+# The census core and its headers, flat in include/velquor as they include each other by
+# file name; each includes only the standard library and other headers of this list.
+target_include_directories(velquor_core PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_compile_features(velquor_core PUBLIC cxx_std_17)
 set_target_properties(velquor_core PROPERTIES EXPORT_NAME core)
 install(TARGETS velquor_core EXPORT velquorTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES core/census.h core/link_table.h core/uint128.h core/roles.h core/parallel_count.h core/threads.h
-  DESTINATION ${VELQUOR_INSTALL_INCLUDEDIR}/core)
+set(VELQUOR_PUBLIC_HEADERS census.h link_table.h uint128.h threads.h parallel_count.h roles.h rank_share.h
+  full_census.h quad_classes.h quad_census.h)
+list(TRANSFORM VELQUOR_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/core/ OUTPUT_VARIABLE velquor_public_header_files)
+install(FILES ${velquor_public_header_files} DESTINATION ${VELQUOR_INSTALL_INCLUDEDIR})
 
 # find_package(velquor): velquor::core, with the version file (same major version).
 install(EXPORT velquorTargets NAMESPACE velquor:: FILE velquorTargets.cmake

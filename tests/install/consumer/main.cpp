@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/census.h"
-#include "core/parallel_count.h"
+#include <velquor/census.h>
+#include <velquor/parallel_count.h>
 
 int main() {
     const int32_t pairs[] = {1, 2, 2, 3, 3, 1, 3, 4};
