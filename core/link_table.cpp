@@ -208,19 +208,11 @@ void addOrientedLists(LinkTable& table) {
     }
 }
 
-}  // namespace
-
-std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_t pairCount) {
-    return buildLinkTable(n, std::vector<int32_t>(pairs, pairs + 2 * pairCount));
-}
-
-std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs, int threads) {
+// Fills the lists, rows and degree order of `table`, whose nodeCount and nodeIds are set,
+// from links between its compact nodes (each in 0 .. activeCount()-1), using up the pairs.
+void fillLinks(LinkTable* table, std::vector<int32_t>&& pairs, int threads) {
     if (threads <= 0) threads = availableProcessors();
-    auto table = std::make_shared<LinkTable>();
-    table->nodeCount = n;
-    renumber(n, pairs, table->nodeIds);
     const uint64_t a = table->nodeIds.size();
-    if (static_cast<int64_t>(a) > kMaxActiveNodes) throw std::length_error("too many active nodes");
 
     // One key per link between two nodes, lower << (bits + 2) | higher << 2 | type, sorted
     // so that repeated and reverse links fall together. The pair list is given back as
@@ -296,6 +288,28 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pair
     addBitRows(*table);
     addHubRows(*table);
     addOrientedLists(*table);
+}
+
+}  // namespace
+
+std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_t pairCount) {
+    return buildLinkTable(n, std::vector<int32_t>(pairs, pairs + 2 * pairCount));
+}
+
+std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs, int threads) {
+    auto table = std::make_shared<LinkTable>();
+    table->nodeCount = n;
+    renumber(n, pairs, table->nodeIds);
+    if (static_cast<int64_t>(table->nodeIds.size()) > kMaxActiveNodes) throw std::length_error("too many active nodes");
+    fillLinks(table.get(), std::move(pairs), threads);
+    return table;
+}
+
+std::shared_ptr<LinkTable> rebuildLinkTable(const LinkTable& shape, std::vector<int32_t>&& compactPairs, int threads) {
+    auto table = std::make_shared<LinkTable>();
+    table->nodeCount = shape.nodeCount;
+    table->nodeIds = shape.nodeIds;
+    fillLinks(table.get(), std::move(compactPairs), threads);
     return table;
 }
 

@@ -95,6 +95,16 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_
 // `threads` threads (0: all processors); the table is the same for any thread count.
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs, int threads = 1);
 
+// The table of the links compactPairs[2x] -> compactPairs[2x + 1] between the compact nodes
+// of `shape` (each in 0 .. shape.activeCount()-1), over shape's nodes and active nodes: the
+// randomised networks of the null model, whose active nodes never change, are rebuilt so
+// without renumbering. It is the table buildLinkTable gives for the same links in original
+// numbers (shape.nodeIds) when they leave the same nodes active (a self-link keeps a node
+// active that has no other link; one is not needed here). Self-links in compactPairs are
+// skipped. Throws std::bad_alloc.
+std::shared_ptr<LinkTable> rebuildLinkTable(const LinkTable& shape, std::vector<int32_t>&& compactPairs,
+                                            int threads = 1);
+
 // Builds the table of a dense n x n byte matrix (non-zero at i * n + j is a link i -> j).
 std::shared_ptr<LinkTable> buildLinkTableFromMatrix(const uint8_t* matrix, int32_t n);
 

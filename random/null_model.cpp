@@ -1,10 +1,13 @@
 // The switch chain of the degree-preserving null model (see null_model.h): flat arrays of
 // one-way links and mutual pairs, a hash set of linked pairs for the constant-time checks,
-// and a link table rebuilt from the arrays at the end.
+// and a link table rebuilt from the arrays at the end over the real network's compact nodes
+// (the switches never change which nodes are active, so nothing is renumbered).
 //
 // The chain works on words of two node numbers: 32-bit words (16 bits a node) when the
 // network has fewer than 65,535 active nodes, else 64-bit words; the narrow form halves the
-// memory the random accesses of the trials touch. Both forms make the same trials.
+// memory the random accesses of the trials touch. Both forms make the same trials. The
+// model holds the real links once, at the width its chains use, and every chain copies
+// them into its own working arrays at the start of each network.
 #include "random/null_model.h"
 
 #include <cmath>
@@ -16,8 +19,6 @@
 namespace velquor {
 
 namespace {
-
-uint64_t pack(uint32_t high, uint32_t low) { return uint64_t{high} << 32 | low; }
 
 constexpr uint64_t kCancelPeriod = 65536;
 constexpr uint32_t kSwitch = 0, kRotate = 1, kMutual = 2;
@@ -58,18 +59,33 @@ Trial draw(Rng& rng, uint64_t oneWayCount, uint64_t mutualCount) {
 
 }  // namespace
 
-NullModel::NullModel(const Network& real) : real_(real) {
+namespace {
+
+// The links of `real` as words of two nodes, `half` bits each: one-way links as source, target
+// and mutual pairs as lower, higher, each node's in the order of its higher neighbours.
+template <class Word>
+void collectLinks(const Network& real, int half, std::vector<Word>& oneWay, std::vector<Word>& mutual) {
+    auto word = [half](uint32_t high, uint32_t low) { return static_cast<Word>(Word{high} << half | low); };
     const int32_t a = real.activeCount();
     for (int32_t v = 0; v < a; ++v) {
-        const uint64_t begin = real.start[v], end = real.start[v + 1];
-        if (begin == end) unlinked_.push_back(v);
-        for (uint64_t x = begin + real.lowerCount[v]; x < end; ++x) {
+        for (uint64_t x = real.start[v] + real.lowerCount[v]; x < real.start[v + 1]; ++x) {
             const uint32_t u = real.entries[x] >> 2, type = real.entries[x] & 3;
             const uint32_t w = static_cast<uint32_t>(v);
-            if (type == 3) mutual_.push_back(pack(w, u));
-            else oneWay_.push_back(type == 1 ? pack(w, u) : pack(u, w));
+            if (type == 3) mutual.push_back(word(w, u));
+            else oneWay.push_back(type == 1 ? word(w, u) : word(u, w));
         }
     }
+}
+
+}  // namespace
+
+NullModel::NullModel(const Network& real) : real_(real) {
+    if (real.activeCount() < kNarrowNodes) collectLinks(real, 16, narrowOneWay_, narrowMutual_);
+    else collectLinks(real, 32, oneWay_, mutual_);
+}
+
+uint64_t NullModel::linkCount() const {
+    return oneWay_.size() + narrowOneWay_.size() + 2 * (mutual_.size() + narrowMutual_.size());
 }
 
 uint64_t NullModel::trialsFor(double switchesPerLink) const {
@@ -96,10 +112,9 @@ public:
     using Set = BasicPairSet<Word>;
     static constexpr int kHalf = Set::kHalf;
 
-    WordChain(const std::vector<uint64_t>& oneWay, const std::vector<uint64_t>& mutual) {
-        for (uint64_t x : oneWay) realOneWay_.push_back(narrow(x));
-        for (uint64_t x : mutual) realMutual_.push_back(narrow(x));
-    }
+    // The real links, held by the model for as long as this chain runs.
+    WordChain(const std::vector<Word>& oneWay, const std::vector<Word>& mutual)
+        : realOneWay_(oneWay), realMutual_(mutual) {}
 
     uint64_t run(Rng& rng, uint64_t trials, const std::atomic<bool>* cancel) override {
         oneWay_ = realOneWay_;
@@ -132,7 +147,6 @@ public:
     }
 
 private:
-    static Word narrow(uint64_t x) { return pack(static_cast<uint32_t>(x >> 32), static_cast<uint32_t>(x)); }
     static Word pack(uint32_t high, uint32_t low) { return static_cast<Word>(Word{high} << kHalf | low); }
     static uint32_t first(Word x) { return static_cast<uint32_t>(x >> kHalf); }
     static uint32_t second(Word x) { return static_cast<uint32_t>(x & ((Word{1} << kHalf) - 1)); }
@@ -231,7 +245,8 @@ private:
         return true;
     }
 
-    std::vector<Word> realOneWay_, realMutual_;  // the real network's links, this width
+    const std::vector<Word>& realOneWay_;        // the real network's links, the model's
+    const std::vector<Word>& realMutual_;
     std::vector<Word> oneWay_, mutual_;          // source << kHalf | target; lower << kHalf | higher
     Set linked_;
 };
@@ -239,8 +254,10 @@ private:
 }  // namespace
 
 Randomiser::Randomiser(const NullModel& model) : model_(model) {
-    if (model.real().activeCount() < kNarrowNodes) chain_ = std::make_unique<WordChain<uint32_t>>(model.oneWay_, model.mutual_);
-    else chain_ = std::make_unique<WordChain<uint64_t>>(model.oneWay_, model.mutual_);
+    if (model.real().activeCount() < kNarrowNodes)
+        chain_ = std::make_unique<WordChain<uint32_t>>(model.narrowOneWay_, model.narrowMutual_);
+    else
+        chain_ = std::make_unique<WordChain<uint64_t>>(model.oneWay_, model.mutual_);
 }
 
 Randomiser::~Randomiser() = default;
@@ -251,14 +268,11 @@ std::shared_ptr<const Network> Randomiser::run(uint64_t seed, uint64_t index, do
     Rng rng(networkStream(seed, index));
     const uint64_t accepted = chain_->run(rng, trials, cancel);
     if (stats != nullptr) *stats = SwitchStats{trials, accepted};
-    const std::vector<int32_t>& ids = model_.real().nodeIds;
     std::vector<int32_t> pairs;
-    pairs.reserve(2 * (model_.linkCount() + model_.unlinked_.size()));
+    pairs.reserve(2 * model_.linkCount());
     chain_->appendLinks(pairs);
-    for (int32_t& v : pairs) v = ids[v];
-    // A node active by a self-link alone stays active by one.
-    for (int32_t v : model_.unlinked_) pairs.insert(pairs.end(), {ids[v], ids[v]});
-    return buildLinkTable(model_.real().nodeCount, std::move(pairs));
+    // The real network's active nodes, a node active by a self-link alone among them.
+    return rebuildLinkTable(model_.real(), std::move(pairs));
 }
 
 std::shared_ptr<const Network> randomiseNetwork(const Network& real, uint64_t seed, uint64_t index,

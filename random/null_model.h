@@ -55,12 +55,12 @@ class NullModel {
 public:
     // Throws std::bad_alloc.
     explicit NullModel(const Network& real);
-    NullModel(const NullModel&) = delete;  // holds a copy of every link
+    NullModel(const NullModel&) = delete;  // holds a copy of every link, which its randomisers read
     NullModel& operator=(const NullModel&) = delete;
 
     const Network& real() const { return real_; }
     // Links, a mutual pair counting as two.
-    uint64_t linkCount() const { return oneWay_.size() + 2 * mutual_.size(); }
+    uint64_t linkCount() const;
     // The number of switch trials for `switchesPerLink`: its product with linkCount(),
     // rounded to nearest. Throws std::invalid_argument unless switchesPerLink is finite and
     // not negative.
@@ -69,9 +69,11 @@ public:
 private:
     friend class Randomiser;
     const Network& real_;
-    std::vector<uint64_t> oneWay_;    // source << 32 | target, compact nodes
+    // The links at the width of the switch chain (null_model.cpp), compact nodes: with fewer
+    // than 65,535 active nodes 16 bits a node (the wide arrays empty), else 32 (the narrow ones).
+    std::vector<uint32_t> narrowOneWay_, narrowMutual_;
+    std::vector<uint64_t> oneWay_;    // source << 32 | target
     std::vector<uint64_t> mutual_;    // lower << 32 | higher
-    std::vector<int32_t> unlinked_;   // active nodes without links (a self-link only)
 };
 
 // One thread's working state for randomising networks of one model: its buffers are kept from

@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/link_table.h"
 #include "random/null_model.h"
 #include "random/rng.h"
 #include "random_fixtures.h"
@@ -86,6 +87,52 @@ TEST(NullModel, DependsOnSeedIndexAndSwitchesOnly) {
     EXPECT_NE(testing::linksOf(*randomiseNetwork(*real, 6, 0, 3.0)), second);
     EXPECT_NE(testing::linksOf(*randomiseNetwork(*real, 5, 0, 4.0)), second);
     EXPECT_EQ(testing::linksOf(*randomiseNetwork(*real, 5, 0, 0.0)), testing::linksOf(*real));
+}
+
+// Every member of a table, as words, in forEachField's order.
+std::vector<std::vector<uint64_t>> fieldsOf(const LinkTable& table) {
+    std::vector<std::vector<uint64_t>> fields;
+    forEachField(
+        table, [&](const auto& x) { fields.push_back({static_cast<uint64_t>(x)}); },
+        [&](const auto& array) { fields.emplace_back(array.begin(), array.end()); });
+    return fields;
+}
+
+// A randomised network is rebuilt over the real network's compact nodes without renumbering:
+// its table must be, member by member, the one the full build gives for its links in original
+// numbers with a self-link on every active node (which keeps the real active set). The cases
+// reach each part of the table: a node active by a self-link alone and one not active, sparse
+// numbering (node numbers far above the links), hub rows, bit rows, and the 64-bit chain.
+TEST(NullModel, RebuiltTablesAreTheFullBuildsTables) {
+    Links star, wide, dense;
+    for (int v = 1; v <= 300; ++v) star.emplace_back(0, v), star.emplace_back(v, v % 299 + 1);
+    for (int v = 0; v < 70000; ++v) wide.emplace_back(v, (v * 7 + 3) % 70000);
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            if (i != j && (i * j + i) % 3 != 0) dense.emplace_back(i, j);
+    const Case cases[] = {{"random 60, self-link only and inactive nodes", randomNetwork(60, 11)},
+                          {"sparse numbering", testing::networkOf(50000000, {{7, 49999999}, {49999999, 12}, {12, 7}, {7, 300}, {300, 12}, {12, 300}})},
+                          {"hub rows", testing::networkOf(301, star)},
+                          {"bit rows", testing::networkOf(40, dense)},
+                          {"64-bit chain", testing::networkOf(70000, wide)},
+                          {"celegans", testing::dataNetwork("celegans-neural.txt")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Network& real = *c.net;
+        const auto randomised = randomiseNetwork(real, 4, 2, 3.0);
+        std::vector<int32_t> pairs;
+        for (const auto& [s, t] : testing::linksOf(*randomised)) pairs.insert(pairs.end(), {s, t});
+        for (int32_t v : real.nodeIds) pairs.insert(pairs.end(), {v, v});
+        EXPECT_EQ(fieldsOf(*randomised), fieldsOf(*buildLinkTable(real.nodeCount, std::move(pairs))));
+        // The real links, rebuilt: the real table itself, self-links skipped.
+        std::vector<int32_t> compact;
+        for (const auto& [s, t] : testing::linksOf(real))
+            compact.insert(compact.end(), {real.compactIndex(s), real.compactIndex(t)});
+        compact.insert(compact.end(), {0, 0});
+        EXPECT_EQ(fieldsOf(*rebuildLinkTable(real, std::move(compact), 2)), fieldsOf(real));
+    }
+    EXPECT_FALSE(cases[2].net->hubRows.empty());
+    EXPECT_NE(cases[3].net->bitWords, 0u);
 }
 
 TEST(NullModel, RefusesBadSwitchCounts) {
