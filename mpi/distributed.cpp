@@ -221,7 +221,9 @@ ProfileCounts Coordinator::counts() {
     c.spreadOverRanks = true;
     c.codes = [this](const Network& net, int threads) { return codes(net, threads); };
     c.roles = [this](const Network& net, int threads) { return roles(net, threads); };
-    c.significance = [this](const Network& net, const NullOptions& opts) { return significance(net, opts); };
+    c.significance = [this](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
+        return significance(net, real, opts);
+    };
     return c;
 }
 
@@ -252,8 +254,6 @@ CodeCounts Coordinator::codes(const Network& net, int threads) {
     std::exception_ptr failure;
     if (!allSucceeded([&] { sum = countCodesShare(net, {0, ranks_, threads}); }, failure)) failOnRankZero(failure);
     sumToRankZero(sum, true);
-    counted_ = &net;
-    codes_ = sum;
     return sum;
 }
 
@@ -269,10 +269,7 @@ std::vector<uint64_t> Coordinator::roles(const Network& net, int threads) {
     return sum;
 }
 
-Significance Coordinator::significance(const Network& net, const NullOptions& opts) {
-    // The real network's class counts: the census's code counts when it counted this one.
-    const ClassCounts classes = classify(counted_ == &net ? codes_ : codes(net, opts.threads));
-    const std::vector<double> real(classes.begin(), classes.end());
+Significance Coordinator::significance(const Network& net, const std::vector<double>& real, const NullOptions& opts) {
     Command command;
     command.kind = CommandKind::Significance;
     command.threads = opts.threads;

@@ -51,12 +51,10 @@ private:
     void shareNetwork(const Network& net);
     CodeCounts codes(const Network& net, int threads);
     std::vector<uint64_t> roles(const Network& net, int threads);
-    Significance significance(const Network& net, const NullOptions& opts);
+    Significance significance(const Network& net, const std::vector<double>& real, const NullOptions& opts);
 
     int ranks_;
     const Network* shared_ = nullptr;   // the network the other ranks hold
-    const Network* counted_ = nullptr;  // the network whose code counts are codes_
-    CodeCounts codes_{};
 };
 
 // Ranks 1 .. K-1: serves rank 0's commands until Finish and returns its status.

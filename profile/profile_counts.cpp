@@ -10,7 +10,9 @@ ProfileCounts localCounts() {
     ProfileCounts counts;
     counts.codes = [](const Network& net, int threads) { return countCodesParallel(net, threads); };
     counts.roles = [](const Network& net, int threads) { return countRoles(net, threads); };
-    counts.significance = [](const Network& net, const NullOptions& opts) { return significance(net, opts); };
+    counts.significance = [](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
+        return significance(net, opts, real);
+    };
     return counts;
 }
 

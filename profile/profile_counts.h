@@ -21,8 +21,10 @@ struct ProfileCounts {
     std::function<CodeCounts(const Network&, int threads)> codes;
     // countRoles of the network. Throws std::bad_alloc.
     std::function<std::vector<uint64_t>(const Network&, int threads)> roles;
-    // significance(net, opts) with the triad measure; throws as significance does.
-    std::function<Significance(const Network&, const NullOptions&)> significance;
+    // significance(net, opts, real) with the triad measure, `real` the network's 13 class
+    // counts (classMeasure of its codes), which the run has counted for its census and so
+    // are never counted again here; throws as significance does.
+    std::function<Significance(const Network&, const std::vector<double>& real, const NullOptions&)> significance;
     // True when the counts are spread over the ranks of the MPI build. They cover 3-node
     // motifs only, so the run refuses --size 4 rather than count it on rank 0 alone.
     bool spreadOverRanks = false;

@@ -135,9 +135,11 @@ NullOptions nullOptions(const ProfileOptions& o, std::unique_ptr<ProgressLine>& 
     return null;
 }
 
-Significance nullComparison(const ProfileOptions& o, const Network& net, const ProfileCounts& counts) {
+// The triads' significance; `real` is the network's own 13 class counts.
+Significance nullComparison(const ProfileOptions& o, const Network& net, const std::vector<double>& real,
+                            const ProfileCounts& counts) {
     std::unique_ptr<ProgressLine> progress;
-    return counts.significance(net, nullOptions(o, progress));
+    return counts.significance(net, real, nullOptions(o, progress));
 }
 
 // The 199 connected 4-node class counts (class 1 first) of a network as doubles. One
@@ -151,11 +153,8 @@ std::vector<double> quadConnectedMeasure(const Network& net) {
 // the connected classes; `real` is the network's own census.
 Significance quadNullComparison(const ProfileOptions& o, const Network& net, const QuadCounts& real) {
     std::unique_ptr<ProgressLine> progress;
-    const NullOptions null = nullOptions(o, progress);
-    const std::vector<double> measured(real.begin(), real.begin() + kQuadConnectedClassCount);
-    NullFold fold(measured);
-    foldNull(net, null, 0, o.randomNetworks, quadConnectedMeasure, fold);
-    return fold.result();
+    return significance(net, nullOptions(o, progress),
+                        std::vector<double>(real.begin(), real.begin() + kQuadConnectedClassCount), quadConnectedMeasure);
 }
 
 // Distinct links of the table (a mutual pair is two); every pair is in both nodes' lists.
@@ -190,12 +189,13 @@ void run(const ProfileOptions& o, const ProfileCounts& counts, OutputSet& output
         note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
     if (o.motifSize == 4) return runQuads(o, edges, outputs);
     const std::shared_ptr<LinkTable> net = buildNetwork(edges);
-    CensusReport report{o.input, fullCensus(*net, edges.nodeCount, counts.codes(*net, o.threads)), nullptr, {o.switchesPerLink, o.seed}};
+    const CodeCounts codes = counts.codes(*net, o.threads);
+    CensusReport report{o.input, fullCensus(*net, edges.nodeCount, codes), nullptr, {o.switchesPerLink, o.seed}};
     if (!o.nodeRoles.empty())
         writeNodeRoles(outputs.stream(kRolesOutput), edges, *net, counts.roles(*net, o.threads), separatorOf(o.format));
     Significance significance;
     if (o.randomNetworks > 0) {
-        significance = nullComparison(o, *net, counts);
+        significance = nullComparison(o, *net, classMeasure(codes), counts);
         report.significance = &significance;
         if (!o.plot.empty())
             outputs.stream(kPlotOutput) << significancePlotSvg(plotTitle(o, significance), significance.profile,

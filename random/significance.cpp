@@ -15,10 +15,12 @@
 
 namespace velquor {
 
-std::vector<double> triadMeasure(const Network& net) {
-    const ClassCounts classes = classify(countCodes(net));
+std::vector<double> classMeasure(const CodeCounts& codes) {
+    const ClassCounts classes = classify(codes);
     return std::vector<double>(classes.begin(), classes.end());
 }
+
+std::vector<double> triadMeasure(const Network& net) { return classMeasure(countCodes(net)); }
 
 namespace {
 
@@ -181,11 +183,16 @@ void foldNull(const Network& real, const NullOptions& opts, int first, int count
     sampler.finish(count);
 }
 
-Significance significance(const Network& real, const NullOptions& opts, const Measure& measure) {
-    if (!measure) throw std::invalid_argument("no measure");
-    NullFold fold(measure(real));
+Significance significance(const Network& real, const NullOptions& opts, std::vector<double> realMeasure,
+                          const Measure& measure) {
+    NullFold fold(std::move(realMeasure));
     foldNull(real, opts, 0, opts.networks, measure, fold);
     return fold.result();
+}
+
+Significance significance(const Network& real, const NullOptions& opts, const Measure& measure) {
+    if (!measure) throw std::invalid_argument("no measure");
+    return significance(real, opts, measure(real), measure);
 }
 
 }  // namespace velquor

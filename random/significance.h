@@ -53,6 +53,10 @@ using Measure = std::function<std::vector<double>(const Network&)>;
 
 // The 13 triad class counts (class 1 first) as a Measure. Throws std::bad_alloc.
 std::vector<double> triadMeasure(const Network& net);
+// triadMeasure of the network whose code counts are `codes`: a caller that has counted the
+// real network (the census of a profile run) passes its measure on to significance instead
+// of counting the network again. Throws std::bad_alloc.
+std::vector<double> classMeasure(const CodeCounts& codes);
 
 // Measures of randomised networks first .. first+count-1 (index order), made and measured on
 // opts.threads threads (at most availableProcessors()), all held at once (foldNull holds one
@@ -114,7 +118,12 @@ Significance summarise(const std::vector<double>& real, const std::vector<std::v
 void foldNull(const Network& real, const NullOptions& opts, int first, int count, const Measure& measure,
               NullFold& fold);
 
-// The fold of measure(real) with the networks 0 .. opts.networks-1 (foldNull).
+// The fold of realMeasure, the measure of `real` as its caller counted it, with the networks
+// 0 .. opts.networks-1 (foldNull); the real network itself is never measured here. Throws as
+// foldNull does.
+Significance significance(const Network& real, const NullOptions& opts, std::vector<double> realMeasure,
+                          const Measure& measure = triadMeasure);
+// The same with realMeasure = measure(real), for a caller that has not counted the network.
 Significance significance(const Network& real, const NullOptions& opts, const Measure& measure = triadMeasure);
 
 }  // namespace velquor

@@ -65,7 +65,7 @@ bool interruptible(const Network& net, NullOptions opts, Significance& result, c
         run = std::thread([&] {
             (void)std::uncaught_exceptions();  // the thread's runtime storage, while there is room
             try {
-                result = significance(net, opts);
+                result = significance(net, opts, classMeasure(countCodesParallel(net, opts.threads)));
             } catch (...) {
                 failure = std::current_exception();
             }

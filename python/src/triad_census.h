@@ -28,7 +28,8 @@ TriadCensus censusOf(const Network& net, int64_t nodeCount, int threads);
 // a - b type by type (b counts a subset of a's triples). Does not throw.
 TriadCensus difference(const TriadCensus& a, const TriadCensus& b);
 
-// significance(net, opts) run on a thread of its own while the calling thread, every
+// significance(net, opts) run on a thread of its own, the real network's class counts
+// counted once there on opts.threads threads and handed to it, while the calling thread, every
 // `pollMillis` ms, calls `interrupted` (which may take the interpreter's lock and look
 // for signals); when it returns true, the run is cancelled through opts.cancel and
 // interruptible returns false once the run has stopped. Rethrows what the run throws.

@@ -57,5 +57,34 @@ TEST(ProfileCounts, SpreadOverRanksDecidesWhetherTheFourNodeCensusRuns) {
     EXPECT_EQ(runInProcess({"-q", "-o", dir.file("triads.tsv"), dir.file("net.txt")}, spread, err), 0) << err;
 }
 
+// A run with --random counts the real network once, for its census, and hands the
+// significance that census's class counts: counts that see each call show the code count
+// called once and the significance given classMeasure of what it returned.
+TEST(ProfileCounts, SignificanceTakesTheCensusOfTheRun) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), "1 2\n2 3\n3 1\n3 4\n4 5\n5 3\n2 5\n");
+    int codeCalls = 0, significanceCalls = 0;
+    CodeCounts counted{};
+    std::vector<double> handed;
+    ProfileCounts seen = localCounts();
+    seen.codes = [&](const Network& net, int threads) {
+        ++codeCalls;
+        return counted = localCounts().codes(net, threads);
+    };
+    seen.significance = [&](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
+        ++significanceCalls;
+        handed = real;
+        return localCounts().significance(net, real, opts);
+    };
+    std::string err;
+    ASSERT_EQ(runInProcess({"-q", "-r", "3", "-o", dir.file("seen.tsv"), dir.file("net.txt")}, seen, err), 0) << err;
+    ASSERT_EQ(runInProcess({"-q", "-r", "3", "-o", dir.file("local.tsv"), dir.file("net.txt")}, localCounts(), err), 0)
+        << err;
+    EXPECT_EQ(codeCalls, 1);
+    EXPECT_EQ(significanceCalls, 1);
+    EXPECT_EQ(handed, classMeasure(counted));
+    EXPECT_EQ(profiletest::readFile(dir.file("seen.tsv")), profiletest::readFile(dir.file("local.tsv")));
+}
+
 }  // namespace
 }  // namespace velquor

@@ -273,6 +273,33 @@ TEST(Significance, CancelStopsTheRun) {
     EXPECT_LE(measured.load(), 2 + opts.threads);
 }
 
+// The real network is measured once at most: never when its caller passes its measure in (the
+// profile run and the Python module hand over the census they counted), once otherwise; each
+// randomised network once. Both give the same bytes.
+TEST(Significance, MeasuresTheRealNetworkOnlyWhenItsCallerHasNot) {
+    const auto real = testing::dataNetwork("ecoli-transcription.txt");
+    std::atomic<int> onReal{0}, onRandomised{0};
+    const Measure counting = [&](const Network& net) {
+        ++(&net == real.get() ? onReal : onRandomised);
+        return triadMeasure(net);
+    };
+    NullOptions opts = options(2);
+    opts.networks = 5;
+    const Significance given = significance(*real, opts, classMeasure(countCodes(*real)), counting);
+    EXPECT_EQ(onReal.load(), 0);
+    EXPECT_EQ(onRandomised.load(), 5);
+    onRandomised = 0;
+    const Significance counted = significance(*real, opts, counting);
+    EXPECT_EQ(onReal.load(), 1);
+    EXPECT_EQ(onRandomised.load(), 5);
+    EXPECT_EQ(given.real, counted.real);
+    EXPECT_EQ(given.mean, counted.mean);
+    EXPECT_EQ(given.sd, counted.sd);
+    EXPECT_EQ(given.p, counted.p);
+    EXPECT_EQ(given.zDefined, counted.zDefined);
+    EXPECT_EQ(classMeasure(countCodes(*real)), triadMeasure(*real));
+}
+
 TEST(Significance, RefusesBadArguments) {
     const auto real = testing::dataNetwork("ecoli-transcription.txt");
     EXPECT_THROW(sampleNull(*real, options(1), -1, 2, triadMeasure), std::invalid_argument);
