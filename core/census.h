@@ -27,6 +27,13 @@ using ClassCounts = std::array<int64_t, 13>;
 constexpr int kCodeCount = 512;
 constexpr int kClassCount = 13;
 
+// A triple's code term by slot and pair type (0 none, 1 lower -> higher, 2 higher ->
+// lower, 3 both): the code of i < j < k with pair types t_ij, t_ik, t_jk is
+// kCodeIJ[t_ij] + kCodeIK[t_ik] + kCodeJK[t_jk].
+constexpr uint32_t kCodeIJ[4] = {0, 128, 32, 160};
+constexpr uint32_t kCodeIK[4] = {0, 64, 4, 68};
+constexpr uint32_t kCodeJK[4] = {0, 8, 2, 10};
+
 // Adds to `codes` the code counts of the triples of active nodes whose first (smallest)
 // compact node lies in lo .. hi-1 (hi is clamped to the active count). The count of
 // code 0 wraps modulo 2^64 on huge networks, as unsigned arithmetic defines.

@@ -5,10 +5,10 @@
 // six relabellings of the codes (triad-code bit weights as in census.h: 128 i->j, 64 i->k,
 // 32 j->i, 8 j->k, 4 k->i, 2 k->j). Only the names and drawings are written by hand.
 //
-// Counting. Closed triples (all three pairs linked) are listed one by one, as the census
-// lists them (whole networks in degree order where the table has the lists; ranges from
-// their first node; dense tables by popcounts over bit rows), and credited to their three
-// nodes. Open triples (two linked pairs) are never
+// Counting. Closed triples (all three pairs linked) are listed by the census's listing
+// (closed_triples.h: whole networks in degree order where the table has the lists; ranges
+// from their first node; dense tables by popcounts over bit rows), and credited to their
+// three nodes. Open triples (two linked pairs) are never
 // listed: they are the wedges of two linked pairs at a centre node, counted from neighbour
 // counts by link direction. A centre's wedges are the pairs of its neighbours; an end x
 // of a wedge x - c - w is credited once for every neighbour w != x of each neighbour c of
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 
+#include "closed_triples.h"
 #include "parallel_count.h"
 #include "threads.h"
 
@@ -38,10 +39,6 @@ constexpr int kClosedRoleCount = 15;
 constexpr size_t kClosedRow = 16;  // closed role counts of one node, a padded row
 
 uint32_t reverse(uint32_t d) { return (d & 1) << 1 | d >> 1; }
-
-constexpr uint32_t kCodeIJ[4] = {0, 128, 32, 160};
-constexpr uint32_t kCodeIK[4] = {0, 64, 4, 68};
-constexpr uint32_t kCodeJK[4] = {0, 8, 2, 10};
 
 constexpr int kRelabellings[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
@@ -135,21 +132,15 @@ void addClosedSlots(RoleTables& t) {
 }
 
 void addRankSlots(RoleTables& t) {
-    for (int key = 0; key < 8; ++key) {
-        const int uv = key & 1, uw = key >> 1 & 1, vw = key >> 2 & 1;
-        const int rank[3] = {uv + uw, 1 - uv + vw, 2 - uw - vw};  // of u, v, w in index order
-        if (rank[0] == rank[1] || rank[0] == rank[2] || rank[1] == rank[2]) continue;
-        // A pair's slot by the ranks of its nodes: (0, 1) ij, (0, 2) ik, (1, 2) jk.
-        const uint32_t* slotCodes[3] = {kCodeIJ, kCodeIK, kCodeJK};
-        auto slotOf = [&rank](int x, int y) { return rank[x] + rank[y] - 1; };
-        for (uint32_t a = 1; a < 4; ++a)
-            for (uint32_t b = 1; b < 4; ++b)
-                for (uint32_t c = 1; c < 4; ++c) {
-                    const uint32_t code =
-                        slotCodes[slotOf(0, 1)][a] + slotCodes[slotOf(0, 2)][b] + slotCodes[slotOf(1, 2)][c];
-                    for (int x = 0; x < 3; ++x)
-                        t.byRank[key][a * 16 + b * 4 + c][x] = t.closedSlotOf[t.atPosition[code][rank[x]]];
-                }
+    for (uint32_t key = 0; key < 8; ++key) {
+        if (!rankKeyOccurs(key)) continue;
+        const uint32_t position[3] = {positionOfU(key), positionOfV(key), positionOfW(key)};
+        for (uint32_t combo = 0; combo < 64; ++combo) {
+            if (!(combo >> 4) || !(combo >> 2 & 3) || !(combo & 3)) continue;
+            const uint32_t slots = indexCombo(key, combo);
+            const uint32_t code = kCodeIJ[slots >> 4] + kCodeIK[slots >> 2 & 3] + kCodeJK[slots & 3];
+            for (int x = 0; x < 3; ++x) t.byRank[key][combo][x] = t.closedSlotOf[t.atPosition[code][position[x]]];
+        }
     }
 }
 
@@ -282,195 +273,103 @@ void countDirections(const LinkTable& t, uint32_t lo, uint32_t hi, Directions* o
     }
 }
 
-// Sanitizer runtimes are not ready when the loader picks a function clone, so sanitized
-// builds use the portable popcount only.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELQUOR_ROLES_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VELQUOR_ROLES_SANITIZED 1
-#endif
-#endif
-#ifdef VELQUOR_ROLES_SANITIZED
-#define VELQUOR_ROLES_POPCOUNT_CLONES
-#else
-#define VELQUOR_ROLES_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
-#endif
-
-// Over the nodes from .. to-1, the number of nodes whose bit is set in row x's type b and
-// row y's type c, added to out[b * 4 + c]; rows laid out [word][type - 1] as the table's.
-VELQUOR_ROLES_POPCOUNT_CLONES void countCommon(const uint64_t* x, const uint64_t* y, uint32_t from, uint32_t to,
-                                               uint64_t (&out)[16]) {
-    if (from >= to) return;
-    const uint32_t firstWord = from >> 6, lastWord = (to - 1) >> 6;
-    uint64_t counts[3][3] = {};
-    for (uint32_t w = firstWord; w <= lastWord; ++w) {
-        uint64_t keep = ~uint64_t{0};
-        if (w == firstWord) keep &= ~uint64_t{0} << (from & 63);
-        if (w == lastWord) keep &= ~uint64_t{0} >> (63 - ((to - 1) & 63));
-        for (int b = 0; b < 3; ++b) {
-            const uint64_t mx = x[3 * w + b] & keep;
-            for (int c = 0; c < 3; ++c) counts[b][c] += static_cast<uint64_t>(__builtin_popcountll(mx & y[3 * w + c]));
+// The roles' sink of the first-node listing (closed_triples.h): each closed triple adds
+// one to the closed slot of each node's role in rows[(node - base) * kClosedRow + slot].
+// i's and j's credits are gathered per node and per pair, k's are added one by one (or,
+// by popcounts, as the third node of the pairs (i, m) below it).
+struct FirstNodeCredits {
+    static constexpr bool kThirdNodes = true;
+    const RoleTables& rt;
+    uint64_t* rows;
+    uint32_t base;
+    uint32_t j = 0, a = 0;
+    uint64_t pairCounts[16] = {};  // of the current pair, [t_ik * 4 + t_jk]
+    uint64_t atI[64] = {};         // of the current first node, [t_ij * 16 + t_ik * 4 + t_jk]
+    uint64_t* row(uint32_t v) const { return rows + static_cast<size_t>(v - base) * kClosedRow; }
+    void pair(uint32_t nodeJ, uint32_t type) {
+        j = nodeJ;
+        a = type;
+        std::fill(pairCounts, pairCounts + 16, uint64_t{0});
+    }
+    void third(uint32_t k, uint32_t b, uint32_t c) {
+        ++pairCounts[b * 4 + c];
+        ++row(k)[rt.slotK[a * 16 + b * 4 + c]];
+    }
+    void above(const uint64_t (&n)[4][4]) {
+        for (uint32_t b = 1; b < 4; ++b)
+            for (uint32_t c = 1; c < 4; ++c) pairCounts[b * 4 + c] += n[b][c];
+    }
+    void between(const uint64_t (&n)[4][4]) {
+        uint64_t* rowJ = row(j);
+        for (uint32_t x = 1; x < 4; ++x)
+            for (uint32_t c = 1; c < 4; ++c)
+                if (n[x][c]) rowJ[rt.slotK[x * 16 + a * 4 + c]] += n[x][c];
+    }
+    void endPair() {
+        uint64_t* rowJ = row(j);
+        for (uint32_t bc = 5; bc < 16; ++bc) {
+            if (!pairCounts[bc]) continue;
+            rowJ[rt.slotJ[a * 16 + bc]] += pairCounts[bc];
+            atI[a * 16 + bc] += pairCounts[bc];
         }
     }
-    for (int b = 0; b < 3; ++b)
-        for (int c = 0; c < 3; ++c) out[(b + 1) * 4 + c + 1] += counts[b][c];
-}
-
-// Closed triples with first node i in lo .. hi-1 on a network with dense bit rows, each
-// credited to its three nodes in rows[(node - base) * kClosedRow + slot], by popcounts
-// only: for each upper neighbour j of i, the nodes k above j linked to both give the
-// credits of i and j; for each upper neighbour k of i, the nodes j between i and k
-// linked to both give the credits of k.
-void listClosedDense(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows,
-                     uint32_t base) {
-    const uint32_t* entries = t.entries.data();
-    const uint32_t words = t.bitWords, active = static_cast<uint32_t>(t.activeCount());
-    auto bits = [&t, words](uint32_t v) { return t.bitRows.data() + static_cast<size_t>(v) * words * 3; };
-    auto row = [rows, base](uint32_t v) { return rows + static_cast<size_t>(v - base) * kClosedRow; };
-    for (uint32_t i = lo; i < hi; ++i) {
-        const uint64_t iBegin = t.start[i] + t.lowerCount[i], iEnd = t.start[i + 1];
-        if (iEnd - iBegin < 2) continue;
-        uint64_t atI[kClosedRow] = {};
-        for (uint64_t x = iBegin; x < iEnd; ++x) {
-            const uint32_t v = entries[x] >> 2, type = entries[x] & 3;
-            uint64_t above[16] = {}, between[16] = {};  // [t_ik * 4 + t_jk], [t_ij * 4 + t_jk]
-            countCommon(bits(i), bits(v), v + 1, active, above);
-            countCommon(bits(i), bits(v), i + 1, v, between);
-            uint64_t* rowV = row(v);
-            for (uint32_t bc = 5; bc < 16; ++bc) {
-                if (above[bc]) {
-                    rowV[rt.slotJ[type * 16 + bc]] += above[bc];
-                    atI[rt.slotI[type * 16 + bc]] += above[bc];
-                }
-                if (between[bc]) rowV[rt.slotK[(bc >> 2) * 16 + type * 4 + (bc & 3)]] += between[bc];
-            }
-        }
-        uint64_t* rowI = row(i);
-        for (size_t s = 0; s < kClosedRow; ++s) rowI[s] += atI[s];
-    }
-}
-
-// Closed triples with first node i in lo .. hi-1 on a network without bit rows, each
-// credited to its three nodes: adds one to the closed slot of each node's role in
-// rows[(node - base) * kClosedRow + slot]. The search strategies are the census's
-// (core/engine.cpp); i's and j's credits are gathered per node and per pair, k's are
-// added one by one.
-void listClosedSparse(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows,
-                      uint32_t base) {
-    const uint32_t* entries = t.entries.data();
-    std::vector<uint8_t> mark(static_cast<size_t>(t.activeCount()), 0);
-    auto row = [rows, base](uint32_t v) { return rows + static_cast<size_t>(v - base) * kClosedRow; };
-    for (uint32_t i = lo; i < hi; ++i) {
-        const uint64_t iBegin = t.start[i] + t.lowerCount[i], iEnd = t.start[i + 1];
-        if (iEnd - iBegin < 2) continue;
-        for (uint64_t x = iBegin; x < iEnd; ++x) mark[entries[x] >> 2] = static_cast<uint8_t>(entries[x] & 3);
-        uint64_t atI[64] = {};
-        for (uint64_t x = iBegin; x < iEnd; ++x) {
-            const uint32_t j = entries[x] >> 2, a = entries[x] & 3;
-            const uint64_t jBegin = t.start[j] + t.lowerCount[j], jEnd = t.start[j + 1];
-            const uint64_t restI = iEnd - x - 1, restJ = jEnd - jBegin;
-            if (restI == 0 || restJ == 0) continue;
-            uint64_t pair[16] = {};  // [t_ik * 4 + t_jk]
-            const int8_t* slotK = rt.slotK + a * 16;
-            if (restJ > restI && !t.hubOf.empty() && t.hubOf[j] >= 0) {
-                const uint64_t* hub = t.hubRows.data() + static_cast<size_t>(t.hubOf[j]) * t.hubWords;
-                for (uint64_t y = x + 1; y < iEnd; ++y) {
-                    const uint32_t k = entries[y] >> 2;
-                    const uint32_t c = static_cast<uint32_t>(hub[k >> 5] >> ((k & 31) * 2)) & 3;
-                    if (!c) continue;
-                    const uint32_t bc = (entries[y] & 3) * 4 + c;
-                    ++pair[bc];
-                    ++row(k)[slotK[bc]];
-                }
-            } else if (restJ <= restI * 32) {
-                for (uint64_t y = jBegin; y < jEnd; ++y) {
-                    const uint32_t k = entries[y] >> 2;
-                    if (!mark[k]) continue;
-                    const uint32_t bc = mark[k] * 4u + (entries[y] & 3);
-                    ++pair[bc];
-                    ++row(k)[slotK[bc]];
-                }
-            } else {
-                const uint32_t* from = entries + jBegin;
-                const uint32_t* to = entries + jEnd;
-                for (uint64_t y = x + 1; y < iEnd && from < to; ++y) {
-                    const uint32_t k = entries[y] >> 2;
-                    from = std::lower_bound(from, to, k << 2);
-                    if (from == to || (*from >> 2) != k) continue;
-                    const uint32_t bc = (entries[y] & 3) * 4 + (*from & 3);
-                    ++pair[bc];
-                    ++row(k)[slotK[bc]];
-                }
-            }
-            uint64_t* rowJ = row(j);
-            for (uint32_t bc = 5; bc < 16; ++bc) {
-                if (!pair[bc]) continue;
-                rowJ[rt.slotJ[a * 16 + bc]] += pair[bc];
-                atI[a * 16 + bc] += pair[bc];
-            }
-        }
+    void endNode(uint32_t i) {
         uint64_t* rowI = row(i);
         for (uint32_t combo = 21; combo < 64; ++combo)
             if (atI[combo]) rowI[rt.slotI[combo]] += atI[combo];
-        for (uint64_t x = iBegin; x < iEnd; ++x) mark[entries[x] >> 2] = 0;
+        std::fill(atI, atI + 64, uint64_t{0});
     }
-}
+};
 
-// Closed triples with first node i in lo .. hi-1, by the kernel that suits the table.
+// Closed triples with first node i in lo .. hi-1, credited as FirstNodeCredits says.
 void listClosedRoles(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows,
                      uint32_t base) {
-    if (t.bitWords)
-        listClosedDense(t, rt, lo, hi, rows, base);
-    else
-        listClosedSparse(t, rt, lo, hi, rows, base);
+    const uint32_t* entries = t.entries.data();
+    const bool marks = t.bitWords == 0;  // bit rows need no marks for a sink of third nodes
+    std::vector<uint8_t> mark(marks ? static_cast<size_t>(t.activeCount()) : 0, 0);
+    FirstNodeCredits sink{rt, rows, base};
+    for (uint32_t i = lo; i < hi; ++i) {
+        const uint64_t iBegin = t.start[i] + t.lowerCount[i], iEnd = t.start[i + 1];
+        if (iEnd - iBegin < 2) continue;
+        if (marks)
+            for (uint64_t x = iBegin; x < iEnd; ++x) mark[entries[x] >> 2] = static_cast<uint8_t>(entries[x] & 3);
+        listClosedFromNode(t, i, mark.data(), sink);
+        sink.endNode(i);
+        if (marks)
+            for (uint64_t x = iBegin; x < iEnd; ++x) mark[entries[x] >> 2] = 0;
+    }
 }
 
-// Closed triples listed in degree order from their lowest-ranked node, of rank lo .. hi-1
-// (see LinkTable::oriented, whose lists and entries are by rank), each credited to its
-// three nodes in rows[rank * kClosedRow + slot], where the rows written most (the high
-// ranks) sit together as the lists do. Over all ranks, every closed triple once. The
-// candidates w of each pair (u, v) are gathered without a branch and credited after.
-void listClosedByRank(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows) {
-    const uint32_t* list = t.oriented.data();
-    const uint64_t* start = t.orientedStart.data();
-    const uint32_t* node = t.rankedNode.data();
-    const uint32_t a = static_cast<uint32_t>(t.activeCount());
-    std::vector<uint8_t> mark(a, 0);  // by rank
-    uint64_t longest = 0;
-    for (uint32_t v = 0; v < a; ++v) longest = std::max(longest, start[v + 1] - start[v]);
-    std::vector<uint32_t> gathered(longest + 1);
-    uint32_t* hits = gathered.data();
-    for (uint32_t ru = lo; ru < hi; ++ru) {
-        const uint64_t begin = start[ru], end = start[ru + 1];
-        if (end - begin < 2) continue;
-        const uint32_t u = node[ru];
-        for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = static_cast<uint8_t>(list[x] & 3);
-        uint64_t atU[kClosedRow] = {};
-        for (uint64_t x = begin; x < end; ++x) {
-            const uint32_t rv = list[x] >> 2, uv = list[x] & 3, v = node[rv];
-            uint32_t found = 0;
-            for (uint64_t y = start[rv]; y < start[rv + 1]; ++y) {
-                hits[found] = list[y];
-                found += mark[list[y] >> 2] != 0;
-            }
-            if (!found) continue;
-            uint64_t atV[kClosedRow] = {};
-            for (uint32_t h = 0; h < found; ++h) {
-                const uint32_t rw = hits[h] >> 2, w = node[rw];
-                const uint32_t key = (u > v) | (u > w) << 1 | (v > w) << 2;
-                const int8_t* slots = rt.byRank[key][uv * 16 + mark[rw] * 4u + (hits[h] & 3)];
-                ++atU[slots[0]];
-                ++atV[slots[1]];
-                ++rows[static_cast<size_t>(rw) * kClosedRow + slots[2]];
-            }
-            uint64_t* rowV = rows + static_cast<size_t>(rv) * kClosedRow;
-            for (size_t s = 0; s < kClosedRow; ++s) rowV[s] += atV[s];
-        }
+// The roles' sink of the degree-ordered listing: each closed triple credited to its three
+// nodes in rows[rank * kClosedRow + slot], where the rows written most (the high ranks)
+// sit together as the lists do; u's and v's credits gathered per node and per pair.
+struct RankCredits {
+    const RoleTables& rt;
+    uint64_t* rows;
+    uint64_t atU[kClosedRow] = {}, atV[kClosedRow] = {};
+    void beginNode(uint32_t) { std::fill(atU, atU + kClosedRow, uint64_t{0}); }
+    void hit(uint32_t key, uint32_t combo, uint32_t rw) {
+        const int8_t* slots = rt.byRank[key][combo];
+        ++atU[slots[0]];
+        ++atV[slots[1]];
+        ++rows[static_cast<size_t>(rw) * kClosedRow + slots[2]];
+    }
+    void endPair(uint32_t rv) {
+        uint64_t* rowV = rows + static_cast<size_t>(rv) * kClosedRow;
+        for (size_t s = 0; s < kClosedRow; ++s) rowV[s] += atV[s];
+        std::fill(atV, atV + kClosedRow, uint64_t{0});
+    }
+    void endNode(uint32_t ru) {
         uint64_t* rowU = rows + static_cast<size_t>(ru) * kClosedRow;
         for (size_t s = 0; s < kClosedRow; ++s) rowU[s] += atU[s];
-        for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = 0;
     }
+};
+
+// Closed triples listed in degree order from their lowest-ranked node, of rank lo .. hi-1,
+// credited as RankCredits says. Over all ranks, every closed triple once.
+void creditClosedByRank(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32_t hi, uint64_t* rows) {
+    RankCredits sink{rt, rows};
+    listClosedByRank(t, lo, hi, sink);
 }
 
 // Adds a node's closed role counts to its role row, and takes them out of the open roles.
@@ -574,21 +473,6 @@ void addRangePairs(const LinkTable& t, const RoleTables& rt, uint32_t lo, uint32
     }
 }
 
-// Bounds of `slices` ranges of nodes with about equal numbers of links.
-std::vector<uint32_t> nodeSlices(const LinkTable& t, int slices) {
-    const uint32_t a = static_cast<uint32_t>(t.activeCount());
-    std::vector<uint32_t> bounds(static_cast<size_t>(slices) + 1, a);
-    bounds[0] = 0;
-    const uint64_t total = t.start[a] + a;
-    uint32_t v = 0;
-    for (int s = 1; s < slices; ++s) {
-        const uint64_t target = total * static_cast<uint64_t>(s) / static_cast<uint64_t>(slices);
-        while (v < a && t.start[v] + v < target) ++v;
-        bounds[static_cast<size_t>(s)] = v;
-    }
-    return bounds;
-}
-
 }  // namespace
 
 const RoleInfo& roleInfo(int role) { return role >= 0 && role < kRoleCount ? kRoles[role] : kNoRole; }
@@ -625,7 +509,7 @@ std::vector<uint64_t> countRoles(const Network& net, int threads) {
         const uint32_t lo = bounds[static_cast<size_t>(task)], hi = bounds[static_cast<size_t>(task) + 1];
         countDirections(net, lo, hi, directions.data());
         if (byRank)
-            listClosedByRank(net, rt, lo, hi, rows.data());
+            creditClosedByRank(net, rt, lo, hi, rows.data());
         else
             listClosedRoles(net, rt, lo, hi, rows.data(), 0);
     });
@@ -633,7 +517,7 @@ std::vector<uint64_t> countRoles(const Network& net, int threads) {
     std::vector<uint32_t> rankOf(byRank ? a : 0);
     for (uint32_t r = 0; r < rankOf.size(); ++r) rankOf[net.rankedNode[r]] = r;
     const int slices = threads == 1 ? 1 : 4 * threads;
-    const std::vector<uint32_t> nodes = nodeSlices(net, slices);
+    const std::vector<uint32_t> nodes = linkSlices(net, slices);
     runTasks(slices, threads, [&](int task, int) {
         for (uint32_t x = nodes[static_cast<size_t>(task)]; x < nodes[static_cast<size_t>(task) + 1]; ++x)
             nodeRoles(net, rt, x, directions.data(), closed, byRank ? rankOf[x] : x,
