@@ -8,13 +8,14 @@
 #include "input/edge_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
 
-#include "input/line_source.h"
+#include "input/block_source.h"
 
 namespace velquor {
 
@@ -109,7 +110,7 @@ public:
         raw_.push_back(textIndex(b));
     }
 
-    // Final numbering into `out` (nodes, names, pairs without self-links).
+    // Final numbering into `out` (nodes, names, pairs).
     void finish(EdgeList& out) {
         if (textual_ && !allIntegers_) return finishLabels(out);
         std::vector<int64_t> values = textual_ ? integerValuesOfTexts() : std::vector<int64_t>();
@@ -188,14 +189,7 @@ private:
 
     void takePairs(EdgeList& out) {
         out.pairs.reserve(raw_.size());
-        for (size_t x = 0; x + 1 < raw_.size(); x += 2) {
-            if (raw_[x] == raw_[x + 1]) {
-                ++out.selfLinks;
-                continue;
-            }
-            out.pairs.push_back(static_cast<int32_t>(raw_[x]));
-            out.pairs.push_back(static_cast<int32_t>(raw_[x + 1]));
-        }
+        for (int64_t x : raw_) out.pairs.push_back(static_cast<int32_t>(x));
         std::vector<int64_t>().swap(raw_);
     }
 
@@ -214,7 +208,6 @@ public:
     void addLine(std::string_view line) {
         ++lineNumber_;
         if (lineNumber_ == 1 && line.substr(0, 3) == kByteOrderMark) line.remove_prefix(3);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (std::memchr(line.data(), '\0', line.size()) != nullptr) fail("NUL byte: not a text file");
         const std::string_view content = trimBlanks(line);
         if (content.empty() || content[0] == '#' || content[0] == '%') return;
@@ -223,25 +216,18 @@ public:
         addLink(content, lineNumber_);
     }
 
+    uint64_t lines() const { return lineNumber_; }  // lines taken so far
+
     EdgeList finish() {
         if (pending_.has) addLink(pending_.text, pending_.line);
         if (out_.dataLines == 0) fail0(started_ ? "no links (only a header line)" : "no links");
         if (options_.declaredNodes >= 0) {
             out_.nodeCount = static_cast<int32_t>(options_.declaredNodes);
-            std::vector<int32_t> pairs;
-            pairs.reserve(declaredPairs_.size());
-            for (size_t x = 0; x + 1 < declaredPairs_.size(); x += 2) {
-                if (declaredPairs_[x] == declaredPairs_[x + 1]) {
-                    ++out_.selfLinks;
-                    continue;
-                }
-                pairs.push_back(declaredPairs_[x]);
-                pairs.push_back(declaredPairs_[x + 1]);
-            }
-            out_.pairs = std::move(pairs);
+            out_.pairs = std::move(declaredPairs_);
         } else {
             numbering_.finish(out_);
         }
+        out_.selfLinks = dropSelfLinks(out_.pairs);
         return std::move(out_);
     }
 
@@ -316,6 +302,20 @@ private:
     EdgeList out_;
 };
 
+// Hands the lines of a run of whole lines to the parser. A CR that ends the run's last
+// line when no line feed follows it (the input's end) is dropped, as a CR LF line end is.
+void walkLines(const char* p, const char* end, EdgeListParser& parser) {
+    while (p < end) {
+        std::string_view line = nextLine(p, end, p);
+        if (p == end && end[-1] != '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        parser.addLine(line);
+    }
+}
+
+std::string sizeText(size_t bytes) {
+    return bytes % (size_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
 void checkOptions(const EdgeListOptions& options) {
     if (options.declaredNodes > kMaxNodes)
         throw ReadError("declared node count above " + std::to_string(kMaxNodes), 0);
@@ -328,25 +328,54 @@ std::string EdgeList::nodeName(int32_t v) const {
     return std::to_string(ids.empty() ? int64_t{v} : ids[static_cast<size_t>(v)]);
 }
 
+uint64_t dropSelfLinks(std::vector<int32_t>& pairs) {
+    size_t kept = 0;
+    for (size_t x = 0; x + 1 < pairs.size(); x += 2)
+        if (pairs[x] != pairs[x + 1]) {
+            pairs[kept++] = pairs[x];
+            pairs[kept++] = pairs[x + 1];
+        }
+    const uint64_t dropped = (pairs.size() - kept) / 2;
+    pairs.resize(kept);
+    return dropped;
+}
+
 EdgeList readEdgeList(const std::string& path, const EdgeListOptions& options) {
     checkOptions(options);
-    LineSource source(path);
+    BlockSourceOptions reading;
+    reading.maxLineBytes = options.maxLineBytes + 1;  // a line of exactly the limit is read
+    reading.gzip = true;
+    reading.stopAtNul = true;
+    BlockSource source(reading);
+    const OpenStatus opened = path == "-" ? source.openStandardInput() : source.open(path);
+    if (opened == OpenStatus::NoMemory) throw std::bad_alloc();
+    if (opened == OpenStatus::CannotOpen)
+        throw ReadError(source.error() == EISDIR ? std::strerror(EISDIR)
+                                                 : std::string("cannot open: ") + std::strerror(source.error()),
+                        0);
     EdgeListParser parser(options);
-    std::string_view line;
-    while (source.next(line)) parser.addLine(line);
+    const ReadStatus status = source.forEachChunk([&](const char* begin, const char* end) {
+        walkLines(begin, end, parser);
+        return true;
+    });
+    switch (status) {
+    case ReadStatus::Done:
+        break;
+    case ReadStatus::Failed:
+        if (source.error() == ENOMEM) throw std::bad_alloc();
+        throw ReadError(source.failure(), 0);
+    case ReadStatus::LineTooLong:
+        throw ReadError("line longer than " + sizeText(options.maxLineBytes), parser.lines() + 1);
+    case ReadStatus::NulByte:
+        throw ReadError("NUL byte: not a text file", parser.lines() + 1);
+    }
     return parser.finish();
 }
 
 EdgeList parseEdgeList(const std::string& text, const EdgeListOptions& options) {
     checkOptions(options);
     EdgeListParser parser(options);
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t feed = text.find('\n', at);
-        if (feed == std::string::npos) feed = text.size();
-        parser.addLine(std::string_view(text).substr(at, feed - at));
-        at = feed + 1;
-    }
+    walkLines(text.data(), text.data() + text.size(), parser);
     return parser.finish();
 }
 

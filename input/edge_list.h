@@ -1,10 +1,12 @@
 // The flexible link-list reader of the profile command (and of the Python module and the
-// MPI build, which reuse it): one pass over a plain or gzip-compressed file or a pipe.
+// MPI build, which reuse it): one pass over a plain or gzip-compressed file or a pipe,
+// through the block source (input/block_source.h) with gzip and the NUL check turned on.
 //
 // Contract of the format. One link per line, the first two fields the source and target
 // node names; further fields (weights) are ignored. Lines whose first non-blank character
-// is '#' or '%' are comments; blank lines are skipped; CR LF line ends are accepted; a
-// UTF-8 byte-order mark before the first line is skipped. A line longer than 256 MiB or
+// is '#' or '%' are comments; blank lines are skipped; CR LF line ends are accepted (and
+// a CR that ends the input's last line is dropped as well); a UTF-8 byte-order mark
+// before the first line is skipped. A line longer than 256 MiB or
 // holding a NUL byte ends the read (a file is read in bounded memory whatever it holds).
 // Fields are separated by any run of tabs and spaces, or, when the first data line holds
 // a comma, by commas; an explicit delimiter replaces that choice. With a one-character
@@ -38,10 +40,12 @@ struct EdgeListOptions {
     char delimiter = 0;
     HeaderMode header = HeaderMode::Detect;
     int64_t declaredNodes = -1;  // --nodes N, or -1 when the file's names make the nodes
+    size_t maxLineBytes = size_t{256} << 20;  // the longest line read (its line feed not counted)
 };
 
 // A network as read: nodes 0 .. nodeCount-1, links pairs[2x] -> pairs[2x+1] without
-// self-links (repeated links kept: the link table folds them).
+// self-links (repeated links kept: the link table folds them). The reader is the one
+// place that drops self-links (dropSelfLinks); what counts a read network takes its pairs.
 struct EdgeList {
     int32_t nodeCount = 0;
     std::vector<int32_t> pairs;
@@ -63,6 +67,11 @@ public:
 private:
     uint64_t line_;
 };
+
+// Removes the self-links from source, target pairs (the order of the rest kept) and
+// answers how many there were. The edge list's own filter, which the Python module's
+// other inputs (columns, adjacency) share.
+uint64_t dropSelfLinks(std::vector<int32_t>& pairs);
 
 // Reads the file at `path` ("-" is standard input), plain or gzip-compressed (told by
 // its magic bytes; concatenated gzip members are read on, other bytes after a member are

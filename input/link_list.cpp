@@ -20,7 +20,6 @@
 #include "core/threads.h"
 #include "input/fields.h"
 #include "input/readers.h"
-#include "input/text_file.h"
 
 namespace velquor {
 
@@ -89,14 +88,11 @@ private:
                 continue;
             }
             // Any other line: cut it into fields as the splitter does.
-            const char* lf = lineEnd(p, end);
-            const char* stop = lf < end && lf > p && lf[-1] == '\r' ? lf - 1 : lf;
+            const std::string_view line = nextLine(p, end, p);
             std::string_view a, b;
             out_ = out;
-            const bool stored = !firstTwoFields(std::string_view(p, static_cast<size_t>(stop - p)), a, b) ||
-                                store(leadingNumber(a), leadingNumber(b));
+            const bool stored = !firstTwoFields(line, a, b) || store(leadingNumber(a), leadingNumber(b));
             out = out_;
-            p = next(lf, end);
             if (!stored) break;
         }
         out_ = out;
@@ -213,7 +209,7 @@ void reserveFor(std::vector<int32_t>& pairs, uint64_t bytes) {
 ReadOutcome readLinkPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount,
                           const ReadOptions& options) {
     const int threads = options.threads > 0 ? options.threads : availableProcessors();
-    BlockReader file(options.blockBytes * static_cast<size_t>(threads), options.maxLineBytes, options.failAt);
+    BlockSource file(blockSourceFor(options, threads));
     const OpenStatus opened = file.open(path);
     if (opened == OpenStatus::NoMemory) return ReadOutcome::NoMemory;
     if (opened == OpenStatus::CannotOpen) return ReadOutcome::TooFewLinks;  // a file without lines

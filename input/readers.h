@@ -6,14 +6,17 @@
 // with the pairs ready, or why the run cannot count; it never prints, logs or ends the
 // process.
 //
-// Both read the file once, front to back, in blocks (input/text_file.h), so pipes, FIFOs
-// and /dev/stdin count as regular files do.
+// Both read the file once, front to back, in blocks of whole lines (input/block_source.h),
+// so pipes, FIFOs and /dev/stdin count as regular files do; neither inflates gzip (a
+// compressed file is read as the bytes it is).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "input/block_source.h"
 
 namespace velquor {
 
@@ -45,6 +48,16 @@ struct ReadOptions {
     size_t partBytes = size_t{128} << 10;   // least bytes worth a parse thread (tests set it small)
     uint64_t failAt = UINT64_MAX;           // tests: a read error when reading reaches this byte
 };
+
+// The block source of one parse: blocks of options.blockBytes per parse thread, the
+// line limit and the fault seam of `options`, every file read as it is.
+inline BlockSourceOptions blockSourceFor(const ReadOptions& options, int threads) {
+    BlockSourceOptions source;
+    source.blockBytes = options.blockBytes * static_cast<size_t>(threads);
+    source.maxLineBytes = options.maxLineBytes;
+    source.failAt = options.failAt;
+    return source;
+}
 
 // The link-list reader's parse alone: the file's links as source, target pairs in file
 // order (links with a negative node number left out) and N, the largest node number plus

@@ -3,7 +3,9 @@
 // A filled counter is checked three ways: its matrix bytes against the network the test
 // meant to write, its fast count against the literal walk of that network (all 512 code
 // counts, so the active nodes count too), and a second read held by links alone (dense
-// limit just below N) against the same codes.
+// limit just below N) against the same codes. The block source under both readers (and
+// the flexible edge list) is checked on its own: its lines, gzip only when asked for, and
+// the lines it hands out before a fault.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +23,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "app/census_readers.h"
 #include "app/velquor3.h"
+#include "input/block_source.h"
 #include "test_networks.h"
 
 namespace velquor {
@@ -522,6 +526,140 @@ TEST(Readers, DevZeroEndsTheRun) {
         EXPECT_EQ(run.status, 255);
         ASSERT_GT(run.output.size(), 24u);
         EXPECT_EQ(run.output.substr(24), ": Error: not enough memory!\n");
+    }
+}
+
+// What one walk over a file gave: the lines of the runs (cut by nextLine) and how it ended.
+struct Walk {
+    ReadStatus status = ReadStatus::Done;
+    std::vector<std::string> lines;
+    std::string failure;
+};
+
+Walk walkFile(const std::string& path, const BlockSourceOptions& options) {
+    BlockSource source(options);
+    Walk walk;
+    EXPECT_EQ(source.open(path), OpenStatus::Opened);
+    bool lastRun = false;
+    walk.status = source.forEachChunk([&](const char* begin, const char* end) {
+        EXPECT_FALSE(lastRun) << "a run after one without a final line feed";
+        lastRun = end[-1] != '\n';
+        for (const char* p = begin; p < end;) walk.lines.emplace_back(nextLine(p, end, p));
+        return true;
+    });
+    walk.failure = source.failure();
+    return walk;
+}
+
+// `text` as one gzip member.
+std::string gzipMember(const std::string& text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+BlockSourceOptions sourceOptions(size_t blockBytes, bool gzip = false, bool stopAtNul = false) {
+    BlockSourceOptions options;
+    options.blockBytes = blockBytes;
+    options.gzip = gzip;
+    options.stopAtNul = stopAtNul;
+    return options;
+}
+
+// One line rule for every reader: LF or CR LF ends a line, the last line needs no line
+// feed and keeps its bytes as they are; the same lines in every block size, and the same
+// from gzip (two members) when gzip is asked for.
+TEST(BlockSource, LinesInEveryBlockSize) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\r\n\r\n", {"a\r", ""}},
+        {"a\n\nb\r", {"a", "", "b\r"}},  // a CR without a line feed is no line end
+        {"x\ry\n" + std::string(300, 'z'), {"x\ry", std::string(300, 'z')}},
+    };
+    testing::TempDir dir;
+    const std::string path = dir.file("net.txt");
+    for (const Case& c : cases) {
+        for (size_t block : {size_t{1}, size_t{2}, size_t{7}, kReadBlockBytes}) {
+            SCOPED_TRACE(::testing::PrintToString(c.text) + " blocks of " + std::to_string(block));
+            testing::writeFile(path, c.text);
+            EXPECT_EQ(walkFile(path, sourceOptions(block)).lines, c.lines);
+            EXPECT_EQ(walkFile(path, sourceOptions(block, true)).lines, c.lines) << "plain text, gzip allowed";
+            const size_t half = c.text.size() / 2;
+            testing::writeFile(path, gzipMember(c.text.substr(0, half)) + gzipMember(c.text.substr(half)));
+            EXPECT_EQ(walkFile(path, sourceOptions(block, true)).lines, c.lines) << "gzip";
+        }
+    }
+}
+
+// gzip is inflated only when asked for: the velquor command reads a compressed file as
+// the bytes it is. A damaged stream is a fault named by failure().
+TEST(BlockSource, GzipOnlyWhenAsked) {
+    testing::TempDir dir;
+    const std::string path = dir.file("net.gz");
+    const std::string packed = gzipMember("1\t2\n2\t3\n");
+    testing::writeFile(path, packed);
+    std::string bytes;
+    {
+        BlockSource source(sourceOptions(3));
+        ASSERT_EQ(source.open(path), OpenStatus::Opened);
+        EXPECT_EQ(source.forEachChunk([&](const char* begin, const char* end) {
+            bytes.append(begin, end);
+            return true;
+        }),
+                  ReadStatus::Done);
+    }
+    EXPECT_EQ(bytes, packed);
+
+    const struct {
+        std::string file;
+        std::string failure;
+    } faults[] = {
+        {packed.substr(0, packed.size() - 5), "truncated gzip stream"},
+        {packed + "junk", "data after the gzip stream at byte " + std::to_string(packed.size())},
+        {packed.substr(0, 10) + std::string(20, 'x'), "corrupt gzip stream"},
+    };
+    for (const auto& f : faults) {
+        testing::writeFile(path, f.file);
+        const Walk walk = walkFile(path, sourceOptions(kReadBlockBytes, true));
+        EXPECT_EQ(walk.status, ReadStatus::Failed) << f.failure;
+        EXPECT_EQ(walk.failure.rfind(f.failure, 0), 0u) << walk.failure;
+    }
+}
+
+// A fault (a read error at failAt, a NUL with stopAtNul) hands out the whole lines before
+// it and then answers the fault, in every block size; without stopAtNul a NUL is a byte.
+TEST(BlockSource, LinesBeforeAFault) {
+    testing::TempDir dir;
+    const std::string path = dir.file("net.txt");
+    testing::writeFile(path, std::string("aa\nbb\ncc\nd\0d\nee\n", 16));
+    for (size_t block : {size_t{1}, size_t{4}, kReadBlockBytes}) {
+        SCOPED_TRACE("blocks of " + std::to_string(block));
+        BlockSourceOptions failing = sourceOptions(block);
+        failing.failAt = 8;  // within "cc"
+        const Walk failed = walkFile(path, failing);
+        EXPECT_EQ(failed.status, ReadStatus::Failed);
+        EXPECT_EQ(failed.lines, (std::vector<std::string>{"aa", "bb"}));
+        for (bool gzip : {false, true}) {
+            const Walk nul = walkFile(path, sourceOptions(block, gzip, true));
+            EXPECT_EQ(nul.status, ReadStatus::NulByte);
+            EXPECT_EQ(nul.lines, (std::vector<std::string>{"aa", "bb", "cc"}));
+        }
+        EXPECT_EQ(walkFile(path, sourceOptions(block)).lines.size(), 5u);
     }
 }
 

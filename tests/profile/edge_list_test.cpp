@@ -7,7 +7,6 @@
 
 #include "fixtures.h"
 #include "input/edge_list.h"
-#include "input/line_source.h"
 
 namespace velquor {
 namespace {
@@ -219,19 +218,17 @@ TEST(EdgeList, LineLimitNamesTheLine) {
             const auto write = [&](const std::string& text) {
                 profiletest::writeFile(dir.file("net"), packed ? profiletest::gzipped(text) : text);
             };
+            EdgeListOptions options;
+            options.maxLineBytes = limit;
+            options.header = HeaderMode::Absent;
             write("a b\n" + atLimit + tail);
-            LineSource fits(dir.file("net"), limit);
-            std::string_view line;
-            ASSERT_TRUE(fits.next(line));
-            ASSERT_TRUE(fits.next(line));
-            EXPECT_EQ(line, atLimit);
-            EXPECT_FALSE(fits.next(line));
+            const EdgeList fits = readEdgeList(dir.file("net"), options);
+            EXPECT_EQ(fits.dataLines, 2u);
+            EXPECT_EQ(fits.nodeName(fits.pairs[3]), atLimit.substr(2));
 
             write("a b\n" + beyond + tail + "c d\n");
-            LineSource over(dir.file("net"), limit);
-            ASSERT_TRUE(over.next(line));
             try {
-                over.next(line);
+                readEdgeList(dir.file("net"), options);
                 ADD_FAILURE() << "a line beyond the limit was read";
             } catch (const ReadError& e) {
                 EXPECT_EQ(e.line(), 2u);

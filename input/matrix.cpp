@@ -15,7 +15,6 @@
 #include "core/threads.h"
 #include "input/fields.h"
 #include "input/readers.h"
-#include "input/text_file.h"
 
 namespace velquor {
 
@@ -44,15 +43,6 @@ int64_t columnsOf(std::string_view line) {
     return n;
 }
 
-// The line at `begin` (its line end left out) and the start of the next one.
-std::string_view lineAt(const char* begin, const char* end, const char*& next) {
-    const char* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
-    const char* stop = lf ? lf : end;
-    next = lf ? lf + 1 : end;
-    if (lf && stop > begin && stop[-1] == '\r') --stop;
-    return std::string_view(begin, static_cast<size_t>(stop - begin));
-}
-
 // The rows of one read: the first line gives N; runs of whole lines are cut into one part
 // per thread, each part's rows go into its own pairs, and the parts' pairs are appended
 // in row order.
@@ -65,7 +55,7 @@ public:
     // std::bad_alloc.
     bool take(const char* begin, const char* end) {
         if (n_ == 0) {
-            const std::string_view first = lineAt(begin, end, begin);
+            const std::string_view first = nextLine(begin, end, begin);
             n_ = columnsOf(first);
             if (n_ < 3 || n_ >= INT32_MAX) return false;
             parts_[0].clear();
@@ -96,7 +86,7 @@ private:
         std::vector<int32_t>& out = parts_[x];
         out.clear();
         int64_t row = firstRows_[x];
-        for (const char* p = bounds_[x]; p < bounds_[x + 1] && row < n_; ++row) takeRow(lineAt(p, bounds_[x + 1], p), row, out);
+        for (const char* p = bounds_[x]; p < bounds_[x + 1] && row < n_; ++row) takeRow(nextLine(p, bounds_[x + 1], p), row, out);
     }
 
     void takeRow(std::string_view line, int64_t row, std::vector<int32_t>& out) {
@@ -123,7 +113,7 @@ private:
 ReadOutcome readMatrixPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount,
                             const ReadOptions& options) {
     const int threads = options.threads > 0 ? options.threads : availableProcessors();
-    BlockReader file(options.blockBytes * static_cast<size_t>(threads), options.maxLineBytes, options.failAt);
+    BlockSource file(blockSourceFor(options, threads));
     const OpenStatus opened = file.open(path);
     if (opened == OpenStatus::NoMemory) return ReadOutcome::NoMemory;
     if (opened == OpenStatus::CannotOpen) return ReadOutcome::CannotOpen;
