@@ -34,6 +34,7 @@
 #include <memory>
 #include <vector>
 
+#include "parallel_count.h"
 #include "threads.h"
 
 namespace velquor {
@@ -329,34 +330,26 @@ void countAtTop(const Ranked& r, uint32_t b, Scratch& s, QuadTally& t) {
     for (uint64_t x = begin; x < end; ++x) state[e[x] >> 2] = 0;
 }
 
-// Ranges of top nodes of about equal work (a node's list plus its lower neighbours' lists).
-std::vector<uint32_t> planRanges(const Ranked& r, int pieces) {
+// The work of each top node (its list plus its lower neighbours' lists), which the plan
+// (splitByWork) balances.
+std::vector<uint64_t> topNodeWork(const Ranked& r) {
     const uint32_t a = static_cast<uint32_t>(r.degree.size());
-    auto work = [&](uint32_t b) {
+    std::vector<uint64_t> work(a);
+    for (uint32_t b = 0; b < a; ++b) {
         uint64_t w = 1 + r.start[b + 1] - r.start[b];
         for (uint64_t x = r.start[b]; x < r.start[b] + r.lower[b]; ++x) {
             const uint32_t c = r.entries[x] >> 2;
             w += r.start[c + 1] - r.start[c];
         }
-        return w;
-    };
-    uint64_t total = 0;
-    for (uint32_t b = 0; b < a; ++b) total += work(b);
-    std::vector<uint32_t> bounds{0};
-    uint64_t done = 0;
-    for (uint32_t b = 0; b < a; ++b) {
-        done += work(b);
-        if (done * static_cast<uint64_t>(pieces) >= total * bounds.size() && bounds.size() < static_cast<size_t>(pieces))
-            bounds.push_back(b + 1);
+        work[b] = w;
     }
-    if (bounds.back() != a) bounds.push_back(a);
-    return bounds;
+    return work;
 }
 
 QuadTally tallyAll(const Ranked& r, int threads) {
     const uint32_t a = static_cast<uint32_t>(r.degree.size());
     const int workers = threads > 0 ? threads : availableProcessors();
-    const std::vector<uint32_t> bounds = planRanges(r, workers == 1 ? 1 : 16 * workers);
+    const std::vector<uint32_t> bounds = splitByWork(topNodeWork(r), workers == 1 ? 1 : 16 * workers);
     std::vector<std::unique_ptr<QuadTally>> tallies(static_cast<size_t>(workers));
     std::vector<std::unique_ptr<Scratch>> scratch(static_cast<size_t>(workers));
     runTasks(static_cast<int>(bounds.size() - 1), workers, [&](int task, int worker) {
