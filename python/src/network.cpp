@@ -11,13 +11,7 @@ namespace py = pybind11;
 namespace velquor {
 
 std::shared_ptr<const LinkTable> buildTable(int64_t nodeCount, std::vector<int32_t>&& pairs) {
-    size_t kept = 0;
-    for (size_t x = 0; x < pairs.size(); x += 2)
-        if (pairs[x] != pairs[x + 1]) {
-            pairs[kept++] = pairs[x];
-            pairs[kept++] = pairs[x + 1];
-        }
-    pairs.resize(kept);
+    dropSelfLinks(pairs);  // the columns' and adjacency's pairs, by the edge list's filter
     return buildLinkTable(static_cast<int32_t>(nodeCount), std::move(pairs));
 }
 
@@ -61,7 +55,7 @@ PyNetwork networkFromFile(const std::string& path, char delimiter, int header, i
             throw py::value_error(e.what());
         }
         net.nodeCount = edges.nodeCount;
-        net.table = buildTable(edges.nodeCount, std::move(edges.pairs));
+        net.table = buildLinkTable(edges.nodeCount, std::move(edges.pairs));  // no self-links left
     }
     py::list names(static_cast<size_t>(edges.nodeCount));
     for (int32_t v = 0; v < edges.nodeCount; ++v) {
