@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
 
 #include "threads.h"
@@ -301,6 +302,16 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pair
     table->nodeCount = n;
     renumber(n, pairs, table->nodeIds);
     if (static_cast<int64_t>(table->nodeIds.size()) > kMaxActiveNodes) throw std::length_error("too many active nodes");
+    fillLinks(table.get(), std::move(pairs), threads);
+    return table;
+}
+
+std::shared_ptr<LinkTable> buildLinkTableCompact(int32_t n, std::vector<int32_t>&& pairs, int threads) {
+    if (n > kMaxActiveNodes) throw std::length_error("too many active nodes");
+    auto table = std::make_shared<LinkTable>();
+    table->nodeCount = n;
+    table->nodeIds.resize(static_cast<size_t>(std::max(n, 0)));
+    std::iota(table->nodeIds.begin(), table->nodeIds.end(), 0);
     fillLinks(table.get(), std::move(pairs), threads);
     return table;
 }

@@ -95,6 +95,13 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_
 // `threads` threads (0: all processors); the table is the same for any thread count.
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs, int threads = 1);
 
+// The table of links between nodes 0 .. n-1 that are all active, their numbering the table's
+// (nodeIds 0 .. n-1): buildLinkTable without its renumbering, for a reader whose numbering
+// is already compact (velquor-profile's, when every node it numbered is in a link). It is
+// buildLinkTable's table when every node has a link; a node without one is held active as a
+// self-link holds it. Throws as buildLinkTable does.
+std::shared_ptr<LinkTable> buildLinkTableCompact(int32_t n, std::vector<int32_t>&& pairs, int threads = 1);
+
 // The table of the links compactPairs[2x] -> compactPairs[2x + 1] between the compact nodes
 // of `shape` (each in 0 .. shape.activeCount()-1), over shape's nodes and active nodes: the
 // randomised networks of the null model, whose active nodes never change, are rebuilt so

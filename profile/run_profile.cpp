@@ -70,8 +70,13 @@ EdgeList readInput(const ProfileOptions& o) {
     }
 }
 
-std::shared_ptr<LinkTable> buildNetwork(EdgeList& edges) {
+// The reader numbers the nodes the file names 0 .. N-1, each of them in a link unless the
+// file gave it self-links only or --nodes declared the nodes: without either, its numbering
+// is the table's and the build does not renumber.
+std::shared_ptr<LinkTable> buildNetwork(EdgeList& edges, const ProfileOptions& o) {
     try {
+        if (edges.selfLinks == 0 && o.read.declaredNodes < 0)
+            return buildLinkTableCompact(edges.nodeCount, std::move(edges.pairs));
         return buildLinkTable(edges.nodeCount, std::move(edges.pairs));
     } catch (const std::length_error&) {
         throw RunFailure{"more than " + std::to_string(kMaxActiveNodes) + " nodes have links"};
@@ -165,7 +170,7 @@ uint64_t linkCount(const Network& net) {
 }
 
 void runQuads(const ProfileOptions& o, EdgeList& edges, OutputSet& outputs) {
-    const std::shared_ptr<LinkTable> net = buildNetwork(edges);
+    const std::shared_ptr<LinkTable> net = buildNetwork(edges, o);
     QuadCensusReport report{o.input, edges.nodeCount, linkCount(*net),
                             quadCensus(*net, static_cast<uint64_t>(edges.nodeCount), o.threads), nullptr,
                             {o.switchesPerLink, o.seed}};
@@ -188,7 +193,7 @@ void run(const ProfileOptions& o, const ProfileCounts& counts, OutputSet& output
     if (edges.selfLinks > 0 && !o.quiet)
         note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
     if (o.motifSize == 4) return runQuads(o, edges, outputs);
-    const std::shared_ptr<LinkTable> net = buildNetwork(edges);
+    const std::shared_ptr<LinkTable> net = buildNetwork(edges, o);
     const CodeCounts codes = counts.codes(*net, o.threads);
     CensusReport report{o.input, fullCensus(*net, edges.nodeCount, codes), nullptr, {o.switchesPerLink, o.seed}};
     if (!o.nodeRoles.empty())

@@ -2,6 +2,7 @@
 // gzip, and the tables of malformed inputs and faulty files with the place each names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,17 @@ TEST(EdgeList, ReadsEachFormOfLinkList) {
         {"leading zeros are not significant digits", "0000000000000000000000001 2\n", {},
          {{"1", "2"}, {"1>2"}, 0}},
     };
-    for (const Case& c : cases) EXPECT_TRUE(seen(parseEdgeList(c.text, c.options)) == c.expected) << c.what;
+    for (const Case& c : cases) {
+        const EdgeList edges = parseEdgeList(c.text, c.options);
+        EXPECT_TRUE(seen(edges) == c.expected) << c.what;
+        // Without self-links and --nodes every node numbered is in a link: velquor-profile then
+        // builds its table on this numbering without renumbering (buildLinkTableCompact).
+        if (edges.selfLinks == 0 && c.options.declaredNodes < 0) {
+            std::vector<bool> linked(static_cast<size_t>(edges.nodeCount), false);
+            for (int32_t v : edges.pairs) linked[static_cast<size_t>(v)] = true;
+            EXPECT_EQ(std::count(linked.begin(), linked.end(), false), 0) << c.what;
+        }
+    }
 }
 
 TEST(EdgeList, MalformedInputNamesTheLine) {

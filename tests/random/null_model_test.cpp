@@ -124,10 +124,14 @@ TEST(NullModel, RebuiltTablesAreTheFullBuildsTables) {
         for (const auto& [s, t] : testing::linksOf(*randomised)) pairs.insert(pairs.end(), {s, t});
         for (int32_t v : real.nodeIds) pairs.insert(pairs.end(), {v, v});
         EXPECT_EQ(fieldsOf(*randomised), fieldsOf(*buildLinkTable(real.nodeCount, std::move(pairs))));
-        // The real links, rebuilt: the real table itself, self-links skipped.
+        // The real links, rebuilt: the real table itself, self-links skipped; and, when every
+        // node is linked, built on their own numbering.
         std::vector<int32_t> compact;
         for (const auto& [s, t] : testing::linksOf(real))
             compact.insert(compact.end(), {real.compactIndex(s), real.compactIndex(t)});
+        if (real.activeCount() == real.nodeCount) {
+            EXPECT_EQ(fieldsOf(*buildLinkTableCompact(real.nodeCount, std::vector<int32_t>(compact))), fieldsOf(real));
+        }
         compact.insert(compact.end(), {0, 0});
         EXPECT_EQ(fieldsOf(*rebuildLinkTable(real, std::move(compact), 2)), fieldsOf(real));
     }
