@@ -1,4 +1,4 @@
-// The parallel census of a network (see parallel_count.h).
+// The work plan and the parallel census of a share (see parallel_count.h).
 //
 // Which thread touches what: every task counts one part of the work into its own code
 // counts, reading the shared network, which no thread writes; the code counts are added
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #include "threads.h"
 #include "uint128.h"
@@ -89,24 +90,30 @@ std::vector<uint32_t> linkSlices(const Network& net, int slices) {
     return bounds;
 }
 
-CodeCounts countCodesParallel(const Network& net, int threads) {
-    if (threads <= 0) threads = availableProcessors();
-    // A few ranges a thread, so that a thread that finishes early takes another.
-    const int ranges = threads == 1 ? 1 : 4 * threads;
-    return countCodesParallel(net, planRanges(net, ranges), threads);
+std::vector<uint32_t> planFirstNodeRanges(const Network& net, int ranges) {
+    return splitByWork(firstNodeWork(net), ranges);
 }
 
-CodeCounts countCodesParallel(const Network& net, const std::vector<uint32_t>& bounds, int threads,
-                              std::vector<double>* seconds) {
-    const int ranges = static_cast<int>(bounds.size()) - 1;
-    if (ranges < 1) return countCodes(net);
-    if (threads <= 0) threads = availableProcessors();
+void checkShare(const RankShare& share) {
+    if (share.ranks < 1 || share.rank < 0 || share.rank >= share.ranks)
+        throw std::invalid_argument("rank outside 0 .. ranks-1");
+}
+
+namespace {
+
+// The tasks of share `rank` of `ranks`: its ranges of `bounds` (a plan of ranks times as
+// many ranges as the share lists) and its slices of the links, on `threads` threads.
+CodeCounts countPlannedShare(const Network& net, const std::vector<uint32_t>& bounds, int rank, int ranks,
+                             int threads, std::vector<double>* seconds) {
+    const int ranges = (static_cast<int>(bounds.size()) - 1) / ranks;
+    const size_t firstRange = static_cast<size_t>(rank) * static_cast<size_t>(ranges);
     // The planned ranges hold the closed triples: degree-ordered listing where the network
     // has the lists for it, otherwise the first-node terms that list them in index order.
     const bool ranked = !net.orientedStart.empty();
     const CensusPart heavy = ranked ? CensusPart::ClosedTriples : CensusPart::FirstNodes;
     const int slices = threads;
-    const std::vector<uint32_t> linear = linkSlices(net, slices);
+    const size_t firstSlice = static_cast<size_t>(rank) * static_cast<size_t>(slices);
+    const std::vector<uint32_t> linear = linkSlices(net, ranks * slices);
     const int lightKinds = ranked ? 2 : 1;
     std::vector<CodeCounts> partial(static_cast<size_t>(ranges + lightKinds * slices), CodeCounts{});
     if (seconds) seconds->assign(static_cast<size_t>(ranges), 0.0);
@@ -114,14 +121,15 @@ CodeCounts countCodesParallel(const Network& net, const std::vector<uint32_t>& b
         CodeCounts& codes = partial[static_cast<size_t>(task)];
         if (task < ranges) {
             const auto began = std::chrono::steady_clock::now();
-            countCodesPart(net, heavy, bounds[static_cast<size_t>(task)], bounds[static_cast<size_t>(task) + 1], codes);
+            const size_t x = firstRange + static_cast<size_t>(task);
+            countCodesPart(net, heavy, bounds[x], bounds[x + 1], codes);
             if (seconds)
                 (*seconds)[static_cast<size_t>(task)] =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             return;
         }
         const int light = task - ranges;
-        const size_t s = static_cast<size_t>(light % slices);
+        const size_t s = firstSlice + static_cast<size_t>(light % slices);
         const CensusPart part = light < slices ? CensusPart::LaterNodes : CensusPart::FirstNodes;
         countCodesPart(net, part, linear[s], linear[s + 1], codes);
     });
@@ -129,6 +137,25 @@ CodeCounts countCodesParallel(const Network& net, const std::vector<uint32_t>& b
     for (const CodeCounts& codes : partial)
         for (int c = 0; c < kCodeCount; ++c) sum[static_cast<size_t>(c)] += codes[static_cast<size_t>(c)];
     return sum;
+}
+
+}  // namespace
+
+CodeCounts countCodesShare(const Network& net, const RankShare& share) {
+    checkShare(share);
+    const int threads = share.threads > 0 ? share.threads : availableProcessors();
+    // A few ranges a thread, so that a thread that finishes early takes another.
+    const int ranges = threads == 1 ? 1 : 4 * threads;
+    return countPlannedShare(net, planRanges(net, share.ranks * ranges), share.rank, share.ranks, threads, nullptr);
+}
+
+CodeCounts countCodesParallel(const Network& net, int threads) { return countCodesShare(net, {0, 1, threads}); }
+
+CodeCounts countCodesParallel(const Network& net, const std::vector<uint32_t>& bounds, int threads,
+                              std::vector<double>* seconds) {
+    if (bounds.size() < 2) return countCodes(net);
+    if (threads <= 0) threads = availableProcessors();
+    return countPlannedShare(net, bounds, 0, 1, threads, seconds);
 }
 
 }  // namespace velquor

@@ -1,9 +1,17 @@
-// The parallel census of a network: ranges of first nodes planned by the engine's work,
-// counted on several threads, their code counts added.
+// The work plan and the parallel census of a network, and its share of a distributed run.
 //
-// The code counts are exactly those of countCodes(net) for any thread and range count:
-// every triple is counted in the one range that holds its first node, and sums of
-// unsigned counts do not depend on their order.
+// The plan: the predicted work of the closed-triple listing by node (rangeWork), ranges of
+// about equal work (splitByWork, planRanges) and slices of about equal links
+// (linkSlices); the census, the roles (core/roles.h) and the rank shares all plan by these.
+//
+// The count of a share: rank r of K lists the closed triples of the planned ranges
+// r * S .. (r + 1) * S - 1 of a plan of K * S ranges, S = 4 * threads (1 for one thread), and
+// counts the linear parts (the terms at the middle and last node, and at the first node
+// where the closed triples are listed by rank) over the link slices r * T .. (r + 1) * T - 1
+// of K * T, T = threads. The single-process parallel count is share 0 of 1. The code
+// counts of the shares of ranks 0 .. K-1 add up (modulo 2^64) to exactly those of
+// countCodes(net) for any rank, thread and range count: every part of each kind is
+// counted by exactly one task, and sums of unsigned counts do not depend on their order.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +45,31 @@ std::vector<uint64_t> rangeWork(const Network& net);
 // each node's list. Throws std::bad_alloc.
 std::vector<uint32_t> linkSlices(const Network& net, int slices);
 
+// Bounds of `ranges` contiguous ranges of first compact nodes with about equal predicted
+// work of the closed-triple listing in index order (countRolesRange's). Throws std::bad_alloc.
+std::vector<uint32_t> planFirstNodeRanges(const Network& net, int ranges);
+
+// One rank's share of a distributed run.
+struct RankShare {
+    int rank = 0;     // 0 .. ranks-1
+    int ranks = 1;    // K
+    int threads = 1;  // threads of this rank (0: all its processors)
+};
+
+// Throws std::invalid_argument for a rank outside 0 .. ranks-1.
+void checkShare(const RankShare& share);
+
+// The code counts of rank share.rank's part of the census (see the head comment), counted
+// on share.threads threads. Throws std::bad_alloc, std::invalid_argument for a rank
+// outside 0 .. ranks-1.
+CodeCounts countCodesShare(const Network& net, const RankShare& share);
+
 // The code counts of the whole network counted on `threads` threads (0: all
 // processors). Throws std::bad_alloc when working memory cannot be had.
 CodeCounts countCodesParallel(const Network& net, int threads = 0);
 
-// The same with an explicit plan; `seconds`, when not null, receives each range's time.
+// The same with an explicit plan of the closed-triple ranges; `seconds`, when not null,
+// receives each range's time.
 CodeCounts countCodesParallel(const Network& net, const std::vector<uint32_t>& bounds, int threads,
                               std::vector<double>* seconds = nullptr);
 

@@ -5,15 +5,14 @@
 // Used by the MPI build of the profile command (mpi/distributed.cpp), which sums the
 // shares across ranks; no MPI here, so the tests check the sums in one process.
 //
-// Census. The plan's ranges (planRanges) hold the closed triples, whose work varies widely
-// between nodes: rank r lists those of ranges r * S .. (r + 1) * S - 1 of a plan of K * S
-// ranges, S = 4 * threads (1 for one thread). The linear parts (the terms at the middle and
-// last node, and at the first node where the closed triples are listed by rank) go by equal
-// slices of the links, `threads` slices a rank. Sums of unsigned counts are exact modulo
-// 2^64 in any order, and every part of each kind is counted by exactly one rank.
+// Census (countCodesShare, core/parallel_count.h): the share's closed-triple ranges of the
+// plan and its slices of the links, the layout the single-process parallel count uses as
+// share 0 of 1.
 //
-// Roles. Contiguous ranges of first nodes (countRolesRange) with about equal predicted
-// work of the closed-triple listing in index order, K * threads ranges, `threads` a rank.
+// Roles (countRolesShare, core/roles.h): the same closed-triple ranges, each credited to
+// the three nodes of its triples, and the open roles of the nodes of the share's link
+// slices; every rank takes its own closed counts out of the open roles of all nodes, so
+// only the sum over the ranks is a count (modulo 2^64).
 //
 // Randomised networks. Contiguous blocks of indexes, rank r making R * r / K ..
 // R * (r + 1) / K - 1, so that gathering the blocks in rank order gives index order.
@@ -23,29 +22,10 @@
 #include <vector>
 
 #include "census.h"
+#include "parallel_count.h"
+#include "roles.h"
 
 namespace velquor {
-
-struct RankShare {
-    int rank = 0;     // 0 .. ranks-1
-    int ranks = 1;    // K
-    int threads = 1;  // threads of this rank (0: all its processors)
-};
-
-// The code counts of rank share.rank's part of the census (see the head comment), counted
-// on share.threads threads. Throws std::bad_alloc, std::invalid_argument for a rank
-// outside 0 .. ranks-1.
-CodeCounts countCodesShare(const Network& net, const RankShare& share);
-
-// Role counts (core/roles.h layout, activeCount() * kRoleCount entries) of the triples
-// whose first node lies in rank share.rank's ranges. Working memory, per thread: the
-// role counts (240 bytes per active node) and countRolesRange's own. Throws
-// std::bad_alloc, std::invalid_argument.
-std::vector<uint64_t> countRolesShare(const Network& net, const RankShare& share);
-
-// Bounds of `ranges` contiguous ranges of first compact nodes with about equal predicted
-// work of countRolesRange. Throws std::bad_alloc.
-std::vector<uint32_t> planFirstNodeRanges(const Network& net, int ranges);
 
 // The randomised network indexes rank `rank` of `ranks` makes of `networks`.
 struct IndexBlock {

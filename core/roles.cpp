@@ -382,26 +382,29 @@ void addClosedRow(const RoleTables& rt, const uint64_t* closed, uint64_t* row) {
     }
 }
 
-// The whole-network role row of node x, from the direction counts of every node and the
-// closed role counts of x, row `closedRow` of each worker's rows.
-void nodeRoles(const LinkTable& t, const RoleTables& rt, uint32_t x, const Directions* directions,
+// The closed role counts of node x, row `closedRow` of each worker's rows, added to its
+// role row and taken out of its open roles; with `open`, the whole-network open role
+// counts of x first, from the direction counts of every node.
+void nodeRoles(const LinkTable& t, const RoleTables& rt, uint32_t x, bool open, const Directions* directions,
                const std::vector<std::vector<uint64_t>>& closed, uint32_t closedRow, uint64_t* row) {
-    const uint32_t* entries = t.entries.data();
-    const uint64_t split = t.start[x] + t.lowerCount[x];
-    uint64_t paths[4][4] = {};  // [dir(x, c)][dir(c, w)]: paths x - c - w, w != x
-    uint64_t n[4] = {};
-    for (uint64_t e = t.start[x]; e < t.start[x + 1]; ++e) {
-        const uint32_t c = entries[e] >> 2, d = e < split ? reverse(entries[e] & 3) : entries[e] & 3;
-        ++n[d];
-        const uint32_t* of = directions[c].count;
-        for (uint32_t f = 1; f < 4; ++f) paths[d][f] += of[f];
-        --paths[d][reverse(d)];
-    }
-    for (uint32_t e = 1; e < 4; ++e)
-        for (uint32_t f = 1; f < 4; ++f) row[rt.endRole[e][f]] = paths[e][f];
-    for (uint32_t d = 1; d < 4; ++d) {
-        row[rt.centreRole[d][d]] = n[d] * (n[d] - (n[d] > 0)) / 2;
-        for (uint32_t f = d + 1; f < 4; ++f) row[rt.centreRole[d][f]] = n[d] * n[f];
+    if (open) {
+        const uint32_t* entries = t.entries.data();
+        const uint64_t split = t.start[x] + t.lowerCount[x];
+        uint64_t paths[4][4] = {};  // [dir(x, c)][dir(c, w)]: paths x - c - w, w != x
+        uint64_t n[4] = {};
+        for (uint64_t e = t.start[x]; e < t.start[x + 1]; ++e) {
+            const uint32_t c = entries[e] >> 2, d = e < split ? reverse(entries[e] & 3) : entries[e] & 3;
+            ++n[d];
+            const uint32_t* of = directions[c].count;
+            for (uint32_t f = 1; f < 4; ++f) paths[d][f] += of[f];
+            --paths[d][reverse(d)];
+        }
+        for (uint32_t e = 1; e < 4; ++e)
+            for (uint32_t f = 1; f < 4; ++f) row[rt.endRole[e][f]] = paths[e][f];
+        for (uint32_t d = 1; d < 4; ++d) {
+            row[rt.centreRole[d][d]] = n[d] * (n[d] - (n[d] > 0)) / 2;
+            for (uint32_t f = d + 1; f < 4; ++f) row[rt.centreRole[d][f]] = n[d] * n[f];
+        }
     }
     uint64_t sum[kClosedRow] = {};
     for (const std::vector<uint64_t>& rows : closed) {
@@ -486,41 +489,51 @@ int roleOfPosition(int code, int position) {
     return tables().atPosition[code][position];
 }
 
-std::vector<uint64_t> countRoles(const Network& net, int threads) {
+std::vector<uint64_t> countRoles(const Network& net, int threads) { return countRolesShare(net, {0, 1, threads}); }
+
+std::vector<uint64_t> countRolesShare(const Network& net, const RankShare& share) {
+    checkShare(share);
     const uint32_t a = static_cast<uint32_t>(net.activeCount());
     std::vector<uint64_t> roles(static_cast<size_t>(a) * kRoleCount, 0);
     if (a == 0) return roles;
     // Each worker holds closed rows for every node, so workers beyond the processors would
     // add memory and no speed: the thread count is at most the processor count.
     const int processors = availableProcessors();
-    threads = threads <= 0 ? processors : std::min(threads, processors);
+    const int threads = share.threads <= 0 ? processors : std::min(share.threads, processors);
+    const int ranks = share.ranks;
     const RoleTables& rt = tables();
-    // Closed triples by the plan's ranges (of ranks where the network has degree-ordered
-    // lists, else of first nodes), each worker crediting its own rows; the same ranges
-    // split the direction counts.
+    // Closed triples by the share's ranges of the plan (of ranks where the network has
+    // degree-ordered lists, else of first nodes), each worker crediting its own rows. The
+    // direction counts of every node, which the open roles read, are split by the same
+    // tasks: task t of every share counts those of the nodes of ranges t * K .. (t + 1) * K - 1.
     const bool byRank = !net.orientedStart.empty();
     const int ranges = threads == 1 ? 1 : 4 * threads;
-    const std::vector<uint32_t> bounds = planRanges(net, ranges);
+    const std::vector<uint32_t> bounds = planRanges(net, ranks * ranges);
+    const size_t firstRange = static_cast<size_t>(share.rank) * static_cast<size_t>(ranges);
     std::vector<std::vector<uint64_t>> closed(static_cast<size_t>(std::min(threads, ranges)));
     std::vector<Directions> directions(a);
     runTasks(ranges, threads, [&](int task, int worker) {
         std::vector<uint64_t>& rows = closed[static_cast<size_t>(worker)];
         if (rows.empty()) rows.assign(static_cast<size_t>(a) * kClosedRow, 0);
-        const uint32_t lo = bounds[static_cast<size_t>(task)], hi = bounds[static_cast<size_t>(task) + 1];
-        countDirections(net, lo, hi, directions.data());
+        const size_t t = static_cast<size_t>(task), k = static_cast<size_t>(ranks);
+        countDirections(net, bounds[t * k], bounds[(t + 1) * k], directions.data());
+        const uint32_t lo = bounds[firstRange + t], hi = bounds[firstRange + t + 1];
         if (byRank)
             creditClosedByRank(net, rt, lo, hi, rows.data());
         else
             listClosedRoles(net, rt, lo, hi, rows.data(), 0);
     });
-    // Every node's row by one task, from the counts of all.
+    // Every node's row by one task: the open roles of the nodes of the share's link slices,
+    // and the share's closed counts of every node.
     std::vector<uint32_t> rankOf(byRank ? a : 0);
     for (uint32_t r = 0; r < rankOf.size(); ++r) rankOf[net.rankedNode[r]] = r;
     const int slices = threads == 1 ? 1 : 4 * threads;
-    const std::vector<uint32_t> nodes = linkSlices(net, slices);
-    runTasks(slices, threads, [&](int task, int) {
+    const std::vector<uint32_t> nodes = linkSlices(net, ranks * slices);
+    const int firstSlice = share.rank * slices;
+    runTasks(ranks * slices, threads, [&](int task, int) {
+        const bool open = task >= firstSlice && task < firstSlice + slices;
         for (uint32_t x = nodes[static_cast<size_t>(task)]; x < nodes[static_cast<size_t>(task) + 1]; ++x)
-            nodeRoles(net, rt, x, directions.data(), closed, byRank ? rankOf[x] : x,
+            nodeRoles(net, rt, x, open, directions.data(), closed, byRank ? rankOf[x] : x,
                       roles.data() + static_cast<size_t>(x) * kRoleCount);
     });
     return roles;

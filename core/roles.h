@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "census.h"
+#include "parallel_count.h"
 
 namespace velquor {
 
@@ -49,6 +50,13 @@ int roleOfPosition(int code, int position);
 // bytes per active node, and 128 bytes per active node and thread, so at most the processor
 // count times that. Throws std::bad_alloc when memory cannot be had.
 std::vector<uint64_t> countRoles(const Network& net, int threads = 0);
+
+// Role counts (the layout above) of rank share.rank's part of a distributed run
+// (core/rank_share.h), on share.threads threads at most availableProcessors(); the
+// counts of the ranks 0 .. K-1 add up (modulo 2^64) to countRoles(net), which is share 0
+// of 1. Working memory as countRoles's. Throws std::bad_alloc, std::invalid_argument for
+// a rank outside 0 .. ranks-1.
+std::vector<uint64_t> countRolesShare(const Network& net, const RankShare& share);
 
 // Adds into `roles` the role counts of the triples whose first (smallest) compact node
 // lies in lo .. hi-1 (hi clamped to the active count), for all three nodes of each such

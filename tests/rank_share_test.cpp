@@ -70,6 +70,38 @@ TEST(RankShare, SharesOfEveryRankAddUpToTheWholeCount) {
     }
 }
 
+// More ranks (and ranges and link slices) than nodes: most shares hold no closed-triple
+// range and no link slice, and still take part in the sum.
+TEST(RankShare, SharesOfMoreRanksThanNodesAddUp) {
+    struct Net {
+        const char* what;
+        std::shared_ptr<LinkTable> net;
+    };
+    const std::vector<Net> nets = {
+        {"no link", buildLinkTable(4, {})},
+        {"one closed triple", buildLinkTable(3, {0, 1, 1, 2, 2, 0, 1, 0})},
+        {"random, 6 nodes", randomNetwork(6, 0.5, 3)},
+    };
+    for (const Net& n : nets) {
+        const CodeCounts whole = countCodes(*n.net);
+        const std::vector<uint64_t> wholeRoles = countRoles(*n.net, 1);
+        for (int ranks : {5, 8})
+            for (int threads : {1, 2}) {
+                CodeCounts codes{};
+                std::vector<uint64_t> roles(wholeRoles.size(), 0);
+                for (int r = 0; r < ranks; ++r) {
+                    const CodeCounts part = countCodesShare(*n.net, {r, ranks, threads});
+                    for (size_t c = 0; c < codes.size(); ++c) codes[c] += part[c];
+                    const std::vector<uint64_t> partRoles = countRolesShare(*n.net, {r, ranks, threads});
+                    ASSERT_EQ(partRoles.size(), roles.size()) << n.what;
+                    for (size_t x = 0; x < roles.size(); ++x) roles[x] += partRoles[x];
+                }
+                EXPECT_EQ(codes, whole) << n.what << ", K = " << ranks << ", threads " << threads;
+                EXPECT_EQ(roles, wholeRoles) << n.what << ", K = " << ranks << ", threads " << threads;
+            }
+    }
+}
+
 TEST(RankShare, RefusesARankOutsideTheGroup) {
     const std::shared_ptr<LinkTable> net = randomNetwork(20, 0.2, 1);
     EXPECT_THROW(countCodesShare(*net, {2, 2, 1}), std::invalid_argument);

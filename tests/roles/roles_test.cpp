@@ -311,7 +311,8 @@ TEST(Roles, RealNetworksMatchTheWalkOnAnyThreadCount) {
     }
 }
 
-// Each worker holds a row per node: past the processors, more threads add none.
+// Each worker holds a row per node: past the processors, more threads add none, for the
+// whole count and for a rank's share of a distributed run alike.
 TEST(Roles, HeapDoesNotGrowWithThreadsBeyondTheProcessors) {
     const int n = 20000;
     std::vector<int32_t> pairs;
@@ -319,11 +320,21 @@ TEST(Roles, HeapDoesNotGrowWithThreadsBeyondTheProcessors) {
         for (int step : {1, 2, 7}) pairs.insert(pairs.end(), {v, (v + step) % n});
     const auto net = buildLinkTable(n, std::move(pairs));
     const int processors = availableProcessors();
-    std::vector<uint64_t> few, many;
-    const int64_t atProcessors = peakHeapOf([&] { few = countRoles(*net, processors); });
-    const int64_t beyond = peakHeapOf([&] { many = countRoles(*net, 16 * processors + 16); });
-    EXPECT_EQ(many, few);
-    EXPECT_LT(beyond, atProcessors + atProcessors / 4);
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint64_t>(int threads)> count;
+    };
+    const std::vector<Case> cases = {
+        {"whole network", [&](int threads) { return countRoles(*net, threads); }},
+        {"share 1 of 3", [&](int threads) { return countRolesShare(*net, {1, 3, threads}); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint64_t> few, many;
+        const int64_t atProcessors = peakHeapOf([&] { few = c.count(processors); });
+        const int64_t beyond = peakHeapOf([&] { many = c.count(16 * processors + 16); });
+        EXPECT_EQ(many, few) << c.what;
+        EXPECT_LT(beyond, atProcessors + atProcessors / 4) << c.what;
+    }
 }
 
 // The census's class counts of the network less the links of node `gone`.
