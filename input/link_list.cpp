@@ -209,26 +209,20 @@ void reserveFor(std::vector<int32_t>& pairs, uint64_t bytes) {
 ReadOutcome readLinkPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount,
                           const ReadOptions& options) {
     const int threads = options.threads > 0 ? options.threads : availableProcessors();
-    BlockSource file(blockSourceFor(options, threads));
-    const OpenStatus opened = file.open(path);
-    if (opened == OpenStatus::NoMemory) return ReadOutcome::NoMemory;
-    if (opened == OpenStatus::CannotOpen) return ReadOutcome::TooFewLinks;  // a file without lines
-    try {
+    // A file that cannot be opened has no lines.
+    return parseFile(path, options, threads, ReadOutcome::TooFewLinks, [&](BlockSource& file) {
         pairs.clear();
         reserveFor(pairs, file.sizeHint());
         LinkListRead read(pairs, threads, options.partBytes);
         const ReadStatus status =
             file.forEachChunk([&](const char* begin, const char* end) { return read.take(begin, end); });
-        if (status == ReadStatus::Failed) return ReadOutcome::ReadFailed;
-        if (status == ReadStatus::LineTooLong) return ReadOutcome::NoMemory;
+        if (status != ReadStatus::Done) return outcomeOf(status);
         if (read.lines() < 3) return ReadOutcome::TooFewLinks;
         if (read.tooLarge()) return ReadOutcome::NodeNumberTooLarge;
         if (read.largest() < 3) return ReadOutcome::TooFewNodes;
         nodeCount = static_cast<int32_t>(read.largest() + 1);
         return ReadOutcome::Filled;
-    } catch (const std::bad_alloc&) {
-        return ReadOutcome::NoMemory;
-    }
+    });
 }
 
 }  // namespace velquor

@@ -113,27 +113,22 @@ private:
 ReadOutcome readMatrixPairs(const std::string& path, std::vector<int32_t>& pairs, int32_t& nodeCount,
                             const ReadOptions& options) {
     const int threads = options.threads > 0 ? options.threads : availableProcessors();
-    BlockSource file(blockSourceFor(options, threads));
-    const OpenStatus opened = file.open(path);
-    if (opened == OpenStatus::NoMemory) return ReadOutcome::NoMemory;
-    if (opened == OpenStatus::CannotOpen) return ReadOutcome::CannotOpen;
-    try {
+    return parseFile(path, options, threads, ReadOutcome::CannotOpen, [&](BlockSource& file) {
         pairs.clear();
         MatrixRows rows(options, threads);
-        const ReadStatus status =
-            file.forEachChunk([&](const char* begin, const char* end) { return rows.take(begin, end); });
-        if (status == ReadStatus::Failed) return ReadOutcome::ReadFailed;
-        if (status == ReadStatus::LineTooLong) return ReadOutcome::NoMemory;
+        try {
+            const ReadStatus status =
+                file.forEachChunk([&](const char* begin, const char* end) { return rows.take(begin, end); });
+            if (status != ReadStatus::Done) return outcomeOf(status);
+        } catch (const std::length_error&) {
+            return ReadOutcome::TooManyNodes;
+        }
         if (rows.columns() < 3) return ReadOutcome::TooFewColumns;
         if (rows.columns() >= INT32_MAX) return ReadOutcome::NodeNumberTooLarge;
         pairs.swap(rows.pairs());
         nodeCount = static_cast<int32_t>(rows.columns());
         return ReadOutcome::Filled;
-    } catch (const std::bad_alloc&) {
-        return ReadOutcome::NoMemory;
-    } catch (const std::length_error&) {
-        return ReadOutcome::TooManyNodes;
-    }
+    });
 }
 
 }  // namespace velquor

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,31 @@ inline BlockSourceOptions blockSourceFor(const ReadOptions& options, int threads
     source.maxLineBytes = options.maxLineBytes;
     source.failAt = options.failAt;
     return source;
+}
+
+// A walk's end as the parse's outcome: a read fault answers ReadFailed, a line beyond the
+// limit NoMemory; Filled when the walk reached its end or the parse stopped it.
+inline ReadOutcome outcomeOf(ReadStatus status) {
+    if (status == ReadStatus::Failed) return ReadOutcome::ReadFailed;
+    if (status == ReadStatus::LineTooLong) return ReadOutcome::NoMemory;
+    return ReadOutcome::Filled;
+}
+
+// The frame of both parsers: opens `path` with the block source of `options` (answering
+// NoMemory, or `cannotOpen` when it cannot be opened) and answers parse(file), or
+// NoMemory when that runs out of memory.
+template <class Parse>
+ReadOutcome parseFile(const std::string& path, const ReadOptions& options, int threads, ReadOutcome cannotOpen,
+                      Parse&& parse) {
+    BlockSource file(blockSourceFor(options, threads));
+    const OpenStatus opened = file.open(path);
+    if (opened == OpenStatus::NoMemory) return ReadOutcome::NoMemory;
+    if (opened == OpenStatus::CannotOpen) return cannotOpen;
+    try {
+        return parse(file);
+    } catch (const std::bad_alloc&) {
+        return ReadOutcome::NoMemory;
+    }
 }
 
 // The link-list reader's parse alone: the file's links as source, target pairs in file
