@@ -89,10 +89,22 @@ TEST(EdgeList, ReadsEachFormOfLinkList) {
          {{"3", "999999999999999999"}, {"999999999999999999>3"}, 0}},
         {"leading zeros are not significant digits", "0000000000000000000000001 2\n", {},
          {{"1", "2"}, {"1>2"}, 0}},
+        {"a CR ending the input ends the last line", "a\tb\r\nb\tc\r", withDelimiter('\t'),
+         {{"a", "b", "c"}, {"a>b", "b>c"}, 0}},
+        {"of CR CR LF one CR is the line end", "a\tb\r\r\nb\tc\r\r", withDelimiter('\t'),
+         {{"a", "b\r", "b", "c\r"}, {"a>b\r", "b>c\r"}, 0}},
+        {"a self-link among declared nodes", "1 1\n2 3\n", withNodes(4), {{"0", "1", "2", "3"}, {"2>3"}, 1}},
     };
+    profiletest::TempDir dir;
     for (const Case& c : cases) {
         const EdgeList edges = parseEdgeList(c.text, c.options);
         EXPECT_TRUE(seen(edges) == c.expected) << c.what;
+        // The same network from a file, plain and gzip-compressed.
+        for (bool packed : {false, true}) {
+            profiletest::writeFile(dir.file("net"), packed ? profiletest::gzipped(c.text) : c.text);
+            EXPECT_TRUE(seen(readEdgeList(dir.file("net"), c.options)) == c.expected)
+                << c.what << (packed ? ", gzip" : ", plain");
+        }
         // Without self-links and --nodes every node numbered is in a link: velquor-profile then
         // builds its table on this numbering without renumbering (buildLinkTableCompact).
         if (edges.selfLinks == 0 && c.options.declaredNodes < 0) {
