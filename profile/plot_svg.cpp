@@ -1,5 +1,5 @@
 // The significance profile chart (layout in the header). All geometry is in SVG user
-// units of a fixed 800 x 480 canvas.
+// units of a fixed 800 x 500 canvas.
 #include "profile/plot_svg.h"
 
 #include <algorithm>

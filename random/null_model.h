@@ -21,7 +21,7 @@
 // stationary distribution is uniform over the networks it can reach from the real one.
 // It cannot always reach every network with the same degrees: when nearly every pair is
 // linked, changing which pairs are mutual can need a one-way link and a mutual pair to trade
-// places at once, which no move does (see README, "Significance against randomised networks").
+// places at once, which no move does (see docs/significance.md, "The null model").
 //
 // The number of trials is switchesPerLink times the number of links, a mutual pair counting as
 // two links. The trials of network `index` of a run with `seed` draw from the generator of

@@ -35,7 +35,7 @@ namespace velquor {
 
 // Switch trials per link of the randomised networks when a caller does not choose: the z-scores
 // of the shared real networks move by less than their own sampling noise between 10 and 20
-// trials per link (README, "Significance against randomised networks").
+// trials per link (docs/significance.md, "The null model").
 constexpr double kDefaultSwitchesPerLink = 10.0;
 
 struct NullOptions {
