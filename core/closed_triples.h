@@ -14,15 +14,16 @@
 // lookup in j's hub row, a scan of j's upper list against marks of i's upper neighbours,
 // a binary search of i's remaining neighbours in j's list. The sink:
 //     static constexpr bool kThirdNodes  whether it needs the third node k of each triple
-//     void pair(uint32_t j, uint32_t a)  pair (i, j) of type a begins
-//     void third(uint32_t k, uint32_t b, uint32_t c)
+//     P pair(uint32_t j, uint32_t a)     pair (i, j) of type a begins: a small per-pair
+//                                        sink p, a value, so the hot loops keep it in registers
+//     void p.third(uint32_t k, uint32_t b, uint32_t c)
 //                                        one triple (i, j, k); b the type of (i, k), c of (j, k)
-//     void above(const uint64_t (&n)[4][4])
-//                                        n[b][c] triples (i, j, k) with k > j, their k untold
-//     void between(const uint64_t (&n)[4][4])   (kThirdNodes only)
+//     uint64_t (&p.above())[4][4]       where the popcounts add n[b][c], the triples (i, j, k)
+//                                        with k > j of each (b, c), their k untold
+//     void p.between(const uint64_t (&n)[4][4])   (kThirdNodes only)
 //                                        n[x][c] triples (i, m, j) with i < m < j, x the type
 //                                        of (i, m), c of (m, j): j is their third node
-//     void endPair()                     pair (i, j) is done
+//     void endPair(const P& p)           pair (i, j) is done
 // A sink that needs the third nodes cannot take counts without them from some pairs and
 // nodes from others, so on a table with bit rows every pair of such a sink goes by
 // popcounts, the third nodes credited through between(); a sink without that need takes
@@ -85,13 +86,12 @@ inline void listClosedFromNode(const LinkTable& t, uint32_t i, const uint8_t* ma
             const uint32_t active = static_cast<uint32_t>(t.activeCount());
             for (uint64_t x = iBegin; x < iEnd; ++x) {
                 const uint32_t j = entries[x] >> 2, a = entries[x] & 3;
-                uint64_t above[4][4] = {}, between[4][4] = {};
-                countCommonBits(bits(i), bits(j), j + 1, active, above);
+                uint64_t between[4][4] = {};
+                auto pair = sink.pair(j, a);
+                countCommonBits(bits(i), bits(j), j + 1, active, pair.above());
                 countCommonBits(bits(i), bits(j), i + 1, j, between);
-                sink.pair(j, a);
-                sink.above(above);
-                sink.between(between);
-                sink.endPair();
+                pair.between(between);
+                sink.endPair(pair);
             }
             return;
         }
@@ -101,25 +101,23 @@ inline void listClosedFromNode(const LinkTable& t, uint32_t i, const uint8_t* ma
         const uint64_t jBegin = t.start[j] + t.lowerCount[j], jEnd = t.start[j + 1];
         const uint64_t restI = iEnd - x - 1, restJ = jEnd - jBegin;
         if (restI == 0 || restJ == 0) continue;
-        sink.pair(j, a);
+        auto pair = sink.pair(j, a);
         const uint32_t firstWord = (j + 1) >> 6;
         if (!Sink::kThirdNodes && words && static_cast<uint64_t>(words - firstWord) < restJ) {
-            uint64_t above[4][4] = {};
-            countCommonBits(bits(i), bits(j), j + 1, static_cast<uint32_t>(t.activeCount()), above);
-            sink.above(above);
+            countCommonBits(bits(i), bits(j), j + 1, static_cast<uint32_t>(t.activeCount()), pair.above());
         } else if (restJ > restI && !t.hubOf.empty() && t.hubOf[j] >= 0) {
             // j is a hub: look each of i's remaining neighbours up in j's row.
             const uint64_t* row = t.hubRows.data() + static_cast<size_t>(t.hubOf[j]) * t.hubWords;
             for (uint64_t y = x + 1; y < iEnd; ++y) {
                 const uint32_t k = entries[y] >> 2;
                 const uint32_t type = static_cast<uint32_t>(row[k >> 5] >> ((k & 31) * 2)) & 3;
-                if (type) sink.third(k, entries[y] & 3, type);
+                if (type) pair.third(k, entries[y] & 3, type);
             }
         } else if (restJ <= restI * 32) {
             // Scan j's upper neighbours against i's marks.
             for (uint64_t y = jBegin; y < jEnd; ++y) {
                 const uint32_t k = entries[y] >> 2;
-                if (mark[k]) sink.third(k, mark[k], entries[y] & 3);
+                if (mark[k]) pair.third(k, mark[k], entries[y] & 3);
             }
         } else {
             // j has many more neighbours: look each of i's remaining ones up in j's list.
@@ -128,10 +126,10 @@ inline void listClosedFromNode(const LinkTable& t, uint32_t i, const uint8_t* ma
             for (uint64_t y = x + 1; y < iEnd && lo < hi; ++y) {
                 const uint32_t k = entries[y] >> 2;
                 lo = std::lower_bound(lo, hi, k << 2);
-                if (lo < hi && (*lo >> 2) == k) sink.third(k, entries[y] & 3, *lo & 3);
+                if (lo < hi && (*lo >> 2) == k) pair.third(k, entries[y] & 3, *lo & 3);
             }
         }
-        sink.endPair();
+        sink.endPair(pair);
     }
 }
 

@@ -46,17 +46,24 @@ uint64_t pairsOf(uint64_t m) { return m < 2 ? 0 : m * (m - 1) / 2; }
 // adds one to its combination of pair types.
 struct ClosedTally {
     static constexpr bool kThirdNodes = false;
+    struct Pair {
+        uint64_t (*out)[4][4];  // &tally.closed[type of (i, j)]
+        void third(uint32_t, uint32_t b, uint32_t c) { ++(*out)[b][c]; }
+        uint64_t (&above())[4][4] { return *out; }
+        void between(const uint64_t (&)[4][4]) {}
+    };
     Tally& tally;
-    uint64_t (*out)[4] = nullptr;  // tally.closed[type of (i, j)]
-    void pair(uint32_t, uint32_t a) { out = tally.closed[a]; }
-    void third(uint32_t, uint32_t b, uint32_t c) { ++out[b][c]; }
-    void above(const uint64_t (&n)[4][4]) {
-        for (int b = 1; b < 4; ++b)
-            for (int c = 1; c < 4; ++c) out[b][c] += n[b][c];
-    }
-    void between(const uint64_t (&)[4][4]) {}
-    void endPair() {}
+    Pair pair(uint32_t, uint32_t a) { return {&tally.closed[a]}; }
+    void endPair(const Pair&) {}
 };
+
+// Closed triples with first node i, `mark` holding the pair types of i's upper neighbours.
+// Kept out of line: inlined into the first-node loop it leaves that loop and the listing
+// fewer registers, and the listing runs slower.
+[[gnu::noinline]] void listClosed(const LinkTable& t, uint32_t i, const uint8_t* mark, Tally& tally) {
+    ClosedTally sink{tally};
+    listClosedFromNode(t, i, mark, sink);
+}
 
 // The terms counted at the first node, for first nodes lo .. hi-1: all triples, single
 // links in the (i, j) and (i, k) slots, wedges at i, and (when `closed`) the closed triples.
@@ -64,7 +71,6 @@ void tallyFirstNodes(const LinkTable& t, uint32_t lo, uint32_t hi, bool closed, 
     const uint64_t a = static_cast<uint64_t>(t.activeCount());
     const uint32_t* entries = t.entries.data();
     std::vector<uint8_t> mark(closed ? a : 0, 0);
-    ClosedTally sink{tally};
 
     for (uint32_t i = lo; i < hi; ++i) {
         tally.total += pairsOf(a - 1 - i);
@@ -79,7 +85,7 @@ void tallyFirstNodes(const LinkTable& t, uint32_t lo, uint32_t hi, bool closed, 
             if (closed) mark[v] = static_cast<uint8_t>(type);
         }
         if (!closed) continue;
-        listClosedFromNode(t, i, mark.data(), sink);
+        listClosed(t, i, mark.data(), tally);
         for (uint64_t x = begin; x < end; ++x) mark[entries[x] >> 2] = 0;
     }
 }

@@ -282,35 +282,32 @@ struct FirstNodeCredits {
     const RoleTables& rt;
     uint64_t* rows;
     uint32_t base;
-    uint32_t j = 0, a = 0;
-    uint64_t pairCounts[16] = {};  // of the current pair, [t_ik * 4 + t_jk]
-    uint64_t atI[64] = {};         // of the current first node, [t_ij * 16 + t_ik * 4 + t_jk]
+    uint64_t atI[64] = {};  // of the current first node, [t_ij * 16 + t_ik * 4 + t_jk]
     uint64_t* row(uint32_t v) const { return rows + static_cast<size_t>(v - base) * kClosedRow; }
-    void pair(uint32_t nodeJ, uint32_t type) {
-        j = nodeJ;
-        a = type;
-        std::fill(pairCounts, pairCounts + 16, uint64_t{0});
-    }
-    void third(uint32_t k, uint32_t b, uint32_t c) {
-        ++pairCounts[b * 4 + c];
-        ++row(k)[rt.slotK[a * 16 + b * 4 + c]];
-    }
-    void above(const uint64_t (&n)[4][4]) {
-        for (uint32_t b = 1; b < 4; ++b)
-            for (uint32_t c = 1; c < 4; ++c) pairCounts[b * 4 + c] += n[b][c];
-    }
-    void between(const uint64_t (&n)[4][4]) {
-        uint64_t* rowJ = row(j);
-        for (uint32_t x = 1; x < 4; ++x)
-            for (uint32_t c = 1; c < 4; ++c)
-                if (n[x][c]) rowJ[rt.slotK[x * 16 + a * 4 + c]] += n[x][c];
-    }
-    void endPair() {
-        uint64_t* rowJ = row(j);
+    struct Pair {
+        const FirstNodeCredits& to;
+        uint32_t j, a;
+        uint64_t counts[4][4] = {};  // [t_ik][t_jk]
+        void third(uint32_t k, uint32_t b, uint32_t c) {
+            ++counts[b][c];
+            ++to.row(k)[to.rt.slotK[a * 16 + b * 4 + c]];
+        }
+        uint64_t (&above())[4][4] { return counts; }
+        void between(const uint64_t (&n)[4][4]) {
+            uint64_t* rowJ = to.row(j);
+            for (uint32_t x = 1; x < 4; ++x)
+                for (uint32_t c = 1; c < 4; ++c)
+                    if (n[x][c]) rowJ[to.rt.slotK[x * 16 + a * 4 + c]] += n[x][c];
+        }
+    };
+    Pair pair(uint32_t j, uint32_t a) const { return Pair{*this, j, a}; }
+    void endPair(const Pair& p) {
+        uint64_t* rowJ = row(p.j);
+        const uint64_t* counts = &p.counts[0][0];
         for (uint32_t bc = 5; bc < 16; ++bc) {
-            if (!pairCounts[bc]) continue;
-            rowJ[rt.slotJ[a * 16 + bc]] += pairCounts[bc];
-            atI[a * 16 + bc] += pairCounts[bc];
+            if (!counts[bc]) continue;
+            rowJ[rt.slotJ[p.a * 16 + bc]] += counts[bc];
+            atI[p.a * 16 + bc] += counts[bc];
         }
     }
     void endNode(uint32_t i) {
