@@ -1,7 +1,7 @@
 // The comparison reader for the reading-throughput figures: a link list read the way a
 // straightforward program reads it, one std::string per line and per field.
 //
-// Same two passes and the same result as the real reader's parse: the first pass counts
+// The same result as the real reader's one-pass parse, in two passes: the first counts
 // the lines, the second cuts each line with splitFields and reads fields 1 and 2 with
 // atoi; lines with fewer than two fields and links with a negative node number are left
 // out, and the largest node number gives N.

@@ -1,6 +1,6 @@
 // The benchmark of one link-list file (see file_bench.h).
 //
-// Order of the phases: read (the real reader, its two parsing passes alone, the
+// Order of the phases: read (the real reader, its parse alone, the
 // comparison reader and wc -l taking turns), one untimed check that the parallel census agrees with the sequential one,
 // the timed counts (sequential and parallel taking turns, each checked), the result file,
 // and last the literal walk: first a short walk over the lowest first nodes to measure

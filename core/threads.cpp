@@ -26,18 +26,12 @@ int availableProcessors() {
     return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
-namespace {
-
-// Whether the address space has room for one more thread's start: a block well above what
-// the C library then allocates for the thread (its thread-local storage and allocator state).
 bool roomForThread() {
     void* room = std::malloc(size_t{1} << 20);
     if (room == nullptr) return false;
     std::free(room);
     return true;
 }
-
-}  // namespace
 
 void runTasks(int tasks, int threads, const std::function<void(int task, int worker)>& body) {
     if (tasks <= 0) return;

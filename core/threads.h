@@ -12,6 +12,11 @@ namespace velquor {
 // The processors this process may run on (its affinity mask), at least 1.
 int availableProcessors();
 
+// Whether the address space has room for one more thread's start: a block well above what
+// the C library then allocates for the thread (its thread-local storage and allocator
+// state), which it cannot fail to get without ending the process. Does not throw.
+bool roomForThread();
+
 // Runs body(task, worker) once for every task 0 .. tasks-1 on up to `threads` threads
 // (0 or less: availableProcessors()); worker is 0 .. threads-1, one per thread, so a
 // body may keep per-thread scratch indexed by it. Tasks are taken in increasing order as

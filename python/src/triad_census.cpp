@@ -17,6 +17,7 @@
 
 #include "core/full_census.h"
 #include "core/parallel_count.h"
+#include "core/threads.h"
 
 namespace velquor {
 
@@ -37,19 +38,6 @@ TriadCensus difference(const TriadCensus& a, const TriadCensus& b) {
     for (int t = 0; t < kTriadTypeCount; ++t) d[t] = a[t] - b[t];
     return d;
 }
-
-namespace {
-
-// Whether the address space has room for the run's thread to start (see runTasks: a thread's
-// first use of the C++ runtime's thread-local storage must not find memory exhausted).
-bool roomForThread() {
-    void* room = std::malloc(size_t{1} << 20);
-    if (room == nullptr) return false;
-    std::free(room);
-    return true;
-}
-
-}  // namespace
 
 bool interruptible(const Network& net, NullOptions opts, Significance& result, const std::function<bool()>& interrupted,
                    int pollMillis) {
