@@ -21,44 +21,7 @@
 #include "core/threads.h"
 #include "input/readers.h"
 #include "role_oracle.h"
-
-// The heap in use and its peak, by a replacement of the global allocation functions, so a
-// test can ask what a call needed at most (the replacement is this test binary's alone).
-namespace {
-
-std::atomic<int64_t> heapInUse{0}, heapPeak{0};
-
-void noteAllocated(void* p) {
-    const int64_t now = heapInUse.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
-                        static_cast<int64_t>(malloc_usable_size(p));
-    for (int64_t peak = heapPeak.load(); now > peak && !heapPeak.compare_exchange_weak(peak, now);) {
-    }
-}
-
-// The heap's peak above what was in use before, while `call` runs.
-int64_t peakHeapOf(const std::function<void()>& call) {
-    const int64_t before = heapInUse.load();
-    heapPeak = before;
-    call();
-    return heapPeak.load() - before;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size > 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    noteAllocated(p);
-    return p;
-}
-
-void operator delete(void* p) noexcept {
-    if (p == nullptr) return;
-    heapInUse.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)));
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#include "heap_peak.h"
 
 namespace velquor {
 namespace {
