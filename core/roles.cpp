@@ -507,11 +507,13 @@ std::vector<uint64_t> countRolesShare(const Network& net, const RankShare& share
     const int ranges = threads == 1 ? 1 : 4 * threads;
     const std::vector<uint32_t> bounds = planRanges(net, ranks * ranges);
     const size_t firstRange = static_cast<size_t>(share.rank) * static_cast<size_t>(ranges);
+    // Every worker's rows are had before any thread starts, so the memory of a count is the
+    // same however the tasks fall to the threads, and running out of it ends nothing midway.
     std::vector<std::vector<uint64_t>> closed(static_cast<size_t>(std::min(threads, ranges)));
+    for (std::vector<uint64_t>& rows : closed) rows.assign(static_cast<size_t>(a) * kClosedRow, 0);
     std::vector<Directions> directions(a);
     runTasks(ranges, threads, [&](int task, int worker) {
         std::vector<uint64_t>& rows = closed[static_cast<size_t>(worker)];
-        if (rows.empty()) rows.assign(static_cast<size_t>(a) * kClosedRow, 0);
         const size_t t = static_cast<size_t>(task), k = static_cast<size_t>(ranks);
         countDirections(net, bounds[t * k], bounds[(t + 1) * k], directions.data());
         const uint32_t lo = bounds[firstRange + t], hi = bounds[firstRange + t + 1];
