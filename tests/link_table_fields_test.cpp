@@ -13,6 +13,9 @@
 #include "core/census.h"
 #include "core/link_table.h"
 
+// The member count below tries aggregate initialisations with too few values on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace velquor {
 namespace {
 
