@@ -8,11 +8,24 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_THREAD__)
+#define VELQUOR_HEAP_PEAK_MEASURED 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELQUOR_HEAP_PEAK_MEASURED 0
+#endif
+#endif
+#ifndef VELQUOR_HEAP_PEAK_MEASURED
+#define VELQUOR_HEAP_PEAK_MEASURED 1
+#endif
+
+bool heapPeakMeasured() { return VELQUOR_HEAP_PEAK_MEASURED != 0; }
+
 namespace {
 
 std::atomic<int64_t> heapInUse{0}, heapPeak{0};
 
-void noteAllocated(void* p) {
+[[maybe_unused]] void noteAllocated(void* p) {
     const int64_t now = heapInUse.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
                         static_cast<int64_t>(malloc_usable_size(p));
     for (int64_t peak = heapPeak.load(); now > peak && !heapPeak.compare_exchange_weak(peak, now);) {
@@ -28,6 +41,7 @@ int64_t peakHeapOf(const std::function<void()>& call) {
     return heapPeak.load() - before;
 }
 
+#if VELQUOR_HEAP_PEAK_MEASURED
 void* operator new(std::size_t size) {
     void* p = std::malloc(size > 0 ? size : 1);
     if (p == nullptr) throw std::bad_alloc();
@@ -42,3 +56,4 @@ void operator delete(void* p) noexcept {
 }
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#endif

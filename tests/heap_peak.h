@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <functional>
 
+// Whether peakHeapOf measures: false in a thread-sanitized build, whose runtime brings its
+// own allocation functions, which cannot be replaced beside it.
+bool heapPeakMeasured();
+
 // The heap's peak above what was in use before, while `call` runs, in bytes. Calls on
 // several threads at once are counted together.
 int64_t peakHeapOf(const std::function<void()>& call);

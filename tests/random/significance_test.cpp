@@ -168,6 +168,7 @@ TEST(Significance, FoldOverChunksDoesNotDependOnThreads) {
 // The fold holds one chunk of measures whatever the number of networks: four chunks need
 // no more heap than one. The measure is wide, so that the samples would dominate the heap.
 TEST(Significance, FoldHeapDoesNotGrowWithTheNetworks) {
+    if (!heapPeakMeasured()) GTEST_SKIP() << "thread-sanitized build: its runtime's allocation functions cannot be replaced";
     const auto real = testing::dataNetwork("ecoli-transcription.txt");
     NullOptions opts = options(2);
     opts.switchesPerLink = 0.5;

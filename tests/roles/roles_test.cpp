@@ -277,6 +277,7 @@ TEST(Roles, RealNetworksMatchTheWalkOnAnyThreadCount) {
 // Each worker holds a row per node: past the processors, more threads add none, for the
 // whole count and for a rank's share of a distributed run alike.
 TEST(Roles, HeapDoesNotGrowWithThreadsBeyondTheProcessors) {
+    if (!heapPeakMeasured()) GTEST_SKIP() << "thread-sanitized build: its runtime's allocation functions cannot be replaced";
     const int n = 20000;
     std::vector<int32_t> pairs;
     for (int v = 0; v < n; ++v)
