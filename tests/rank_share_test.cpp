@@ -40,6 +40,22 @@ std::shared_ptr<LinkTable> randomNetwork(int32_t n, double p, uint64_t seed) {
     return buildLinkTable(n, std::move(pairs));
 }
 
+// The code counts and roles of the shares of ranks 0 .. K-1 add up to the whole network's.
+void expectSharesAddUp(const LinkTable& net, const CodeCounts& whole, const std::vector<uint64_t>& wholeRoles,
+                       int ranks, int threads, const char* what) {
+    CodeCounts codes{};
+    std::vector<uint64_t> roles(wholeRoles.size(), 0);
+    for (int r = 0; r < ranks; ++r) {
+        const CodeCounts part = countCodesShare(net, {r, ranks, threads});
+        for (size_t c = 0; c < codes.size(); ++c) codes[c] += part[c];
+        const std::vector<uint64_t> partRoles = countRolesShare(net, {r, ranks, threads});
+        ASSERT_EQ(partRoles.size(), roles.size()) << what;
+        for (size_t x = 0; x < roles.size(); ++x) roles[x] += partRoles[x];
+    }
+    EXPECT_EQ(codes, whole) << what << ", K = " << ranks << ", threads " << threads;
+    EXPECT_EQ(roles, wholeRoles) << what << ", K = " << ranks << ", threads " << threads;
+}
+
 TEST(RankShare, SharesOfEveryRankAddUpToTheWholeCount) {
     struct Net {
         const char* what;
@@ -55,17 +71,7 @@ TEST(RankShare, SharesOfEveryRankAddUpToTheWholeCount) {
         const std::vector<uint64_t> wholeRoles = countRoles(*n.net, 1);
         for (int ranks = 1; ranks <= 4; ++ranks)
             for (int threads : {1, 3}) {
-                CodeCounts codes{};
-                std::vector<uint64_t> roles(wholeRoles.size(), 0);
-                for (int r = 0; r < ranks; ++r) {
-                    const CodeCounts part = countCodesShare(*n.net, {r, ranks, threads});
-                    for (size_t c = 0; c < codes.size(); ++c) codes[c] += part[c];
-                    const std::vector<uint64_t> partRoles = countRolesShare(*n.net, {r, ranks, threads});
-                    ASSERT_EQ(partRoles.size(), roles.size());
-                    for (size_t x = 0; x < roles.size(); ++x) roles[x] += partRoles[x];
-                }
-                EXPECT_EQ(codes, whole) << n.what << ", K = " << ranks << ", threads " << threads;
-                EXPECT_EQ(roles, wholeRoles) << n.what << ", K = " << ranks << ", threads " << threads;
+                expectSharesAddUp(*n.net, whole, wholeRoles, ranks, threads, n.what);
             }
     }
 }
@@ -87,17 +93,7 @@ TEST(RankShare, SharesOfMoreRanksThanNodesAddUp) {
         const std::vector<uint64_t> wholeRoles = countRoles(*n.net, 1);
         for (int ranks : {5, 8})
             for (int threads : {1, 2}) {
-                CodeCounts codes{};
-                std::vector<uint64_t> roles(wholeRoles.size(), 0);
-                for (int r = 0; r < ranks; ++r) {
-                    const CodeCounts part = countCodesShare(*n.net, {r, ranks, threads});
-                    for (size_t c = 0; c < codes.size(); ++c) codes[c] += part[c];
-                    const std::vector<uint64_t> partRoles = countRolesShare(*n.net, {r, ranks, threads});
-                    ASSERT_EQ(partRoles.size(), roles.size()) << n.what;
-                    for (size_t x = 0; x < roles.size(); ++x) roles[x] += partRoles[x];
-                }
-                EXPECT_EQ(codes, whole) << n.what << ", K = " << ranks << ", threads " << threads;
-                EXPECT_EQ(roles, wholeRoles) << n.what << ", K = " << ranks << ", threads " << threads;
+                expectSharesAddUp(*n.net, whole, wholeRoles, ranks, threads, n.what);
             }
     }
 }
