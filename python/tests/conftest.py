@@ -5,6 +5,7 @@
 # from this file's place. Tests of the shared collection skip when it is absent.
 import os
 import pathlib
+import random
 
 import pytest
 
@@ -31,6 +32,39 @@ def digraph_of(path):
     G = nx.DiGraph()
     G.add_nodes_from(range(n))
     G.add_edges_from(zip(sources, targets))
+    return G
+
+
+LABELS = [
+    lambda i: i,
+    lambda i: f"n{i}",
+    lambda i: (i % 3, str(i)),
+    lambda i: i if i % 2 else f"s{i}",       # ints and strings in one graph
+    lambda i: 10**20 + i,                     # ints beyond 64 bits
+    lambda i: float(i) + 0.5,
+]
+
+
+def random_digraph(seed):
+    """A small DiGraph drawn from `seed`: sparse or dense, with mutual pairs, self-loops,
+    isolated nodes and one of the label kinds."""
+    nx = pytest.importorskip("networkx")
+    rng = random.Random(seed)
+    n = rng.randint(0, 40)
+    label = LABELS[seed % len(LABELS)]
+    G = nx.DiGraph()
+    order = list(range(n))
+    rng.shuffle(order)  # node insertion order unrelated to the labels
+    G.add_nodes_from(label(i) for i in order)
+    p = rng.choice([0.02, 0.1, 0.3, 0.8])
+    for u in range(n):
+        for v in range(n):
+            if u != v and rng.random() < p:
+                G.add_edge(label(u), label(v))
+                if rng.random() < 0.3:
+                    G.add_edge(label(v), label(u))
+    for u in rng.sample(range(n), k=min(n, rng.randint(0, 3))):
+        G.add_edge(label(u), label(u))
     return G
 
 

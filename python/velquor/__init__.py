@@ -57,6 +57,8 @@ def _networkx():
 
 
 def _adjacency(G):
+    if getattr(G, "__networkx_backend__", None) == "velquor":
+        G = G.nx_graph  # a graph NetworkX handed to the backend (networkx_backend.py)
     if not G.is_directed():
         raise _networkx().NetworkXNotImplemented("not implemented for undirected type")
     adj = getattr(G, "_adj", None)
