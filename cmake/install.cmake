@@ -28,7 +28,7 @@ set_target_properties(velquor_core PROPERTIES EXPORT_NAME core)
 install(TARGETS velquor_core EXPORT velquorTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 set(VELQUOR_PUBLIC_HEADERS census.h closed_triples.h link_table.h uint128.h threads.h parallel_count.h roles.h rank_share.h
-  full_census.h quad_classes.h quad_census.h)
+  full_census.h quad_classes.h quad_census.h quad_roles.h)
 list(TRANSFORM VELQUOR_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/core/ OUTPUT_VARIABLE velquor_public_header_files)
 install(FILES ${velquor_public_header_files} DESTINATION ${VELQUOR_INSTALL_INCLUDEDIR})
 

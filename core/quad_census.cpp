@@ -34,14 +34,13 @@
 #include <memory>
 #include <vector>
 
+#include "degree_order.h"
 #include "parallel_count.h"
 #include "threads.h"
 
 namespace velquor {
 
 namespace {
-
-inline uint32_t flipType(uint32_t t) { return t == 3 ? 3 : 3 - t; }
 
 // Binomial coefficients, exact where the result fits 128 bits. The 32-bit forms divide
 // before multiplying, so that the hot per-node terms need no 128-bit division.
@@ -54,47 +53,6 @@ UInt128 choose3(uint32_t x) {
     f[f[0] % 2 ? 1 : 0] /= 2;
     f[f[0] % 3 == 0 ? 0 : f[1] % 3 == 0 ? 1 : 2] /= 3;
     return UInt128{f[0] * f[1]} * f[2];
-}
-
-// The network in degree order. Too much data to copy.
-struct Ranked {
-    std::vector<uint64_t> start;                  // rank r's entries: start[r] .. start[r + 1] - 1
-    std::vector<uint32_t> entries;                // neighbour rank << 2 | local type
-    std::vector<uint32_t> lower;                  // neighbours ranked below, which come first
-    std::vector<std::array<uint32_t, 3>> degree;  // neighbours by local type
-    Ranked() = default;
-    Ranked(const Ranked&) = delete;
-    Ranked& operator=(const Ranked&) = delete;
-};
-
-// Ranks the active nodes and fills each rank's list in increasing rank by scattering the
-// lists of the nodes in rank order. Throws std::bad_alloc.
-void buildRanked(const LinkTable& t, Ranked& r) {
-    const uint32_t a = static_cast<uint32_t>(t.activeCount());
-    std::vector<uint64_t> keys(a);
-    for (uint32_t v = 0; v < a; ++v) keys[v] = (t.start[v + 1] - t.start[v]) << 32 | v;
-    std::sort(keys.begin(), keys.end());
-    std::vector<uint32_t> rankOf(a);
-    r.start.assign(a + 1, 0);
-    for (uint32_t x = 0; x < a; ++x) {
-        rankOf[static_cast<uint32_t>(keys[x])] = x;
-        r.start[x + 1] = r.start[x] + (keys[x] >> 32);
-    }
-    r.entries.resize(t.entries.size());
-    r.degree.assign(a, {0, 0, 0});
-    r.lower.assign(a, 0);
-    std::vector<uint64_t> fill(r.start.begin(), r.start.end() - 1);
-    for (uint32_t x = 0; x < a; ++x) {
-        const uint32_t v = static_cast<uint32_t>(keys[x]);
-        for (uint64_t y = t.start[v]; y < t.start[v + 1]; ++y) {
-            const uint32_t u = t.entries[y] >> 2, pairType = t.entries[y] & 3;
-            const uint32_t fromU = u < v ? pairType : flipType(pairType);
-            const uint32_t ru = rankOf[u];
-            r.entries[fill[ru]++] = x << 2 | fromU;
-            ++r.degree[ru][fromU - 1];
-            r.lower[ru] += x < ru;
-        }
-    }
 }
 
 // Copy counts by labelled pattern (see the kernel for each pattern's node roles).
@@ -328,22 +286,6 @@ void countAtTop(const Ranked& r, uint32_t b, Scratch& s, QuadTally& t) {
     flushCycles(s, t);
     addTopTerms(r.degree[b], leaves, atTop, t);
     for (uint64_t x = begin; x < end; ++x) state[e[x] >> 2] = 0;
-}
-
-// The work of each top node (its list plus its lower neighbours' lists), which the plan
-// (splitByWork) balances.
-std::vector<uint64_t> topNodeWork(const Ranked& r) {
-    const uint32_t a = static_cast<uint32_t>(r.degree.size());
-    std::vector<uint64_t> work(a);
-    for (uint32_t b = 0; b < a; ++b) {
-        uint64_t w = 1 + r.start[b + 1] - r.start[b];
-        for (uint64_t x = r.start[b]; x < r.start[b] + r.lower[b]; ++x) {
-            const uint32_t c = r.entries[x] >> 2;
-            w += r.start[c + 1] - r.start[c];
-        }
-        work[b] = w;
-    }
-    return work;
 }
 
 QuadTally tallyAll(const Ranked& r, int threads) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,5 +29,13 @@ int classIndexOfForm(const std::string& form);
 
 // The class counts of every 4-node set of the network of `links` on nodes 0 .. n-1.
 QuadCounts walkAllQuads(int n, const std::vector<std::pair<int, int>>& links);
+
+// The name of the position of node x of adjacency a: "<class number>:<canonical form>:<the
+// nodes of the canonical form that x is taken to by the relabellings giving the form>",
+// nodes as letters a .. d.
+std::string positionName(const Adjacency& a, int x);
+
+// Per node 0 .. n-1, its count at each position name over every weakly connected 4-node set.
+std::vector<std::map<std::string, uint64_t>> walkAllQuadPositions(int n, const std::vector<std::pair<int, int>>& links);
 
 }  // namespace velquor::testing
