@@ -6,12 +6,17 @@
 //   velquor_quad_bench time [--runs N] [--threads T] FILE
 //       reads FILE once, then N rounds taking turns: countCodes, quadCensus on 1 thread,
 //       quadCensus on T threads (default 2); medians [min-max] and per-round ratios
-//   velquor_quad_bench peak quad|triad [--threads T] FILE
+//   velquor_quad_bench roles [--runs N] [--threads T] FILE
+//       reads FILE once, then N rounds taking turns: quadCensus and quadRoles on T threads
+//       (default 2), processor time of each; medians [min-max] and per-round ratios
+//   velquor_quad_bench peak quad|roles|triad [--threads T] FILE
 //       one read and one count in this process; its peak resident memory
 //
 // Exit status 0, 2 when a file cannot be read or written or the thread counts disagree,
 // 1 for a wrong command line.
 #include <sys/resource.h>
+
+#include <ctime>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include "core/census.h"
 #include "core/link_table.h"
 #include "core/quad_census.h"
+#include "core/quad_roles.h"
 #include "generators.h"
 #include "input/readers.h"
 #include "timing.h"
@@ -32,7 +38,7 @@ namespace {
 
 int usage() {
     std::fputs("usage: velquor_quad_bench generate DIR | time [--runs N] [--threads T] FILE |"
-               " peak quad|triad [--threads T] FILE\n",
+               " roles [--runs N] [--threads T] FILE | peak quad|roles|triad [--threads T] FILE\n",
                stderr);
     return 1;
 }
@@ -88,6 +94,31 @@ int timeBoth(const std::string& path, int runs, int threads) {
     return one == many ? 0 : 2;
 }
 
+// The processor time (all threads of the process) of one call of work, in seconds.
+template <class Work>
+double processorTime(Work&& work) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    work();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    return static_cast<double>(b.tv_sec - a.tv_sec) + 1e-9 * static_cast<double>(b.tv_nsec - a.tv_nsec);
+}
+
+int timeRoles(const std::string& path, int runs, int threads) {
+    Loaded loaded;
+    if (!load(path, loaded)) return 2;
+    const Network& net = *loaded.net;
+    Samples census, roles;
+    for (int r = 0; r < runs; ++r) {
+        census.add(processorTime([&] { quadCensus(net, static_cast<uint64_t>(loaded.nodeCount), threads); }));
+        roles.add(processorTime([&] { quadRoles(net, threads); }));
+    }
+    std::printf("| %s | %d / %llu | %d threads | census %s | roles %s | roles / census %s |\n", path.c_str(),
+                net.activeCount(), static_cast<unsigned long long>(net.linkedPairs()), threads, millis(census).c_str(),
+                millis(roles).c_str(), plain(pairedRatios(roles, census)).c_str());
+    return 0;
+}
+
 int peak(const std::string& kind, const std::string& path, int threads) {
     Loaded loaded;
     if (!load(path, loaded)) return 2;
@@ -95,6 +126,8 @@ int peak(const std::string& kind, const std::string& path, int threads) {
     const double seconds = timeOnce([&] {
         if (kind == "quad")
             quadCensus(*loaded.net, static_cast<uint64_t>(loaded.nodeCount), threads);
+        else if (kind == "roles")
+            quadRoles(*loaded.net, threads);
         else
             countCodes(*loaded.net);
     });
@@ -121,7 +154,8 @@ int main(int argc, char** argv) {
     }
     if (rest.size() == 2 && rest[0] == "generate") return generate(rest[1]);
     if (rest.size() == 2 && rest[0] == "time" && runs > 0) return timeBoth(rest[1], runs, threads);
-    if (rest.size() == 3 && rest[0] == "peak" && (rest[1] == "quad" || rest[1] == "triad"))
+    if (rest.size() == 2 && rest[0] == "roles" && runs > 0) return timeRoles(rest[1], runs, threads);
+    if (rest.size() == 3 && rest[0] == "peak" && (rest[1] == "quad" || rest[1] == "roles" || rest[1] == "triad"))
         return peak(rest[1], rest[2], threads);
     return usage();
 }

@@ -39,6 +39,8 @@
 // 3 (t_bw - 1) + (t_cw - 1); a wedge bin of b - u - w is 3 (t_bu - 1) + (t_wu - 1).
 #include "quad_roles.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -209,6 +211,7 @@ const TriangleCanon kTriangleCanon;
 struct Work {
     const Ranked& r;
     uint64_t* result;
+    const PositionTables* positions;
     std::vector<std::array<uint64_t, 9>> w;                  // W_b[t_bc - 1][t_cd - 1]
     std::vector<std::array<uint64_t, kTrianglePatterns>> t;  // T_x by canonical triangle index
     uint64_t* row(uint32_t rank) const { return result + static_cast<size_t>(r.node[rank]) * kPositions; }
@@ -224,7 +227,7 @@ inline void add(uint64_t& to, uint64_t value) {
 
 template <bool kShared>
 inline void credit(const Work& work, uint32_t rank, int code, int node, uint64_t value) {
-    if (value) add<kShared>(work.row(rank)[tables().positionOf[code][node]], value);
+    if (value) add<kShared>(work.row(rank)[work.positions->positionOf[code][node]], value);
 }
 
 // W_b of every rank in lo .. hi-1.
@@ -329,7 +332,7 @@ void listCliques(const Work& work, uint32_t b, uint32_t c, uint32_t tbc, Scratch
     auto add4 = [&](int bcw, uint32_t w, uint32_t x, uint32_t twx) {
         const uint32_t mx = state[x];
         const int code = bcw | pairBits(0, 3, mx & 3) | pairBits(1, 3, mx >> 2 & 3) | pairBits(2, 3, twx);
-        const std::array<int16_t, 4>& at = tables().positionOf[code];
+        const std::array<int16_t, 4>& at = work.positions->positionOf[code];
         add<kShared>(work.row(b)[at[0]], 1);
         add<kShared>(work.row(c)[at[1]], 1);
         add<kShared>(work.row(w)[at[2]], 1);
@@ -564,6 +567,19 @@ bool mayOverflow(const Ranked& r) {
     return byDegree >= limit && byNodes >= limit;
 }
 
+// Room for `count` counts in `v`, in transparent huge pages where the system gives them on
+// request: the result is hundreds of bytes per node, and its first touch in small pages
+// costs more than much of the counting.
+void reserveInLargePages(std::vector<uint64_t>& v, size_t count) {
+    v.reserve(count);
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kLarge = uintptr_t{1} << 21;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(v.data()) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(v.data() + count)) & ~(kLarge - 1);
+    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // advice only
+#endif
+}
+
 }  // namespace
 
 const QuadPositionInfo& quadPosition(int position) { return tables().info[static_cast<size_t>(position)]; }
@@ -580,8 +596,10 @@ std::vector<uint64_t> quadRoles(const Network& net, int threads) {
         throw std::overflow_error("four-node role counts could exceed 2^64 (a node with more than 1,450,000 neighbours "
                                   "among more than 4,840,000 nodes)");
     const uint32_t a = static_cast<uint32_t>(ranked.degree.size());
-    std::vector<uint64_t> result(static_cast<size_t>(a) * kPositions, 0);
-    Work work{ranked, result.data(), std::vector<std::array<uint64_t, 9>>(a),
+    std::vector<uint64_t> result;
+    reserveInLargePages(result, static_cast<size_t>(a) * kPositions);
+    result.resize(static_cast<size_t>(a) * kPositions, 0);
+    Work work{ranked, result.data(), &tables(), std::vector<std::array<uint64_t, 9>>(a),
               std::vector<std::array<uint64_t, kTrianglePatterns>>(a, std::array<uint64_t, kTrianglePatterns>{})};
     const int workers = std::max(1, std::min(threads > 0 ? threads : availableProcessors(), availableProcessors()));
     const std::vector<uint32_t> nodes = nodeRanges(ranked, workers == 1 ? 1 : 16 * workers);
