@@ -121,8 +121,6 @@ void NullFold::add(const double* sample) {
     }
 }
 
-namespace {
-
 void fillProfile(Significance& s) {
     double squares = 0;
     for (size_t c = 0; c < s.z.size(); ++c)
@@ -133,8 +131,6 @@ void fillProfile(Significance& s) {
         else s.profile[c] = norm > 0 ? s.z[c] / norm : 0.0;
     }
 }
-
-}  // namespace
 
 Significance NullFold::result() const {
     const size_t classes = real_.size();

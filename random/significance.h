@@ -74,6 +74,10 @@ struct Significance {   // one entry per class (see the head comment)
     int networks = 0;
 };
 
+// Sets s.profile (sized as s.z) from s.z and s.zDefined, as the head comment defines it.
+// Does not throw.
+void fillProfile(Significance& s);
+
 // Networks made and measured at once by foldNull (and by a distributed run's round): the
 // memory of one chunk's measures, and the only measures held at any time.
 constexpr int kNullChunk = 1024;
