@@ -25,7 +25,7 @@ namespace {
 
 // ---- Temporaries the signal handler removes -------------------------------------------
 
-constexpr int kSlots = 8;                 // a run has at most three outputs
+constexpr int kSlots = 8;                 // a run has at most five outputs
 char slotPath[kSlots][PATH_MAX];          // NUL-terminated temporary path
 volatile std::sig_atomic_t slotUsed[kSlots];
 
@@ -250,7 +250,7 @@ struct OutputSet::Output {
     }
 };
 
-OutputSet::OutputSet(const std::vector<OutputTarget>& targets, const std::string& input) {
+OutputSet::OutputSet(const std::vector<OutputTarget>& targets, const std::vector<std::string>& inputs) {
     installSignalHandlers();
     struct stat standardOutput;
     const bool haveStandardOutput = fstat(1, &standardOutput) == 0;
@@ -282,18 +282,20 @@ OutputSet::OutputSet(const std::vector<OutputTarget>& targets, const std::string
         }
         outputs_.push_back(std::move(o));
     }
-    // The input, unless a terminal or another character device (read and written without
+    // An input, unless a terminal or another character device (read and written without
     // harm), must not be an output.
-    struct stat in;
-    const bool haveInput = input == "-" ? fstat(0, &in) == 0 : stat(input.c_str(), &in) == 0;
-    for (size_t i = 0; i < outputs_.size(); ++i) {
-        const Output& o = *outputs_[i];
-        if (haveInput && !S_ISCHR(in.st_mode) && o.exists && o.device == in.st_dev && o.inode == in.st_ino)
-            throw OutputConflict(o.option + " and the input FILE are one file: " + o.name());
-        for (size_t j = 0; j < i; ++j)
-            if (o.sameFileAs(*outputs_[j]))
-                throw OutputConflict(outputs_[j]->option + " and " + o.option + " are one file: " + o.name());
+    for (const std::string& input : inputs) {
+        struct stat in;
+        const bool haveInput = input == "-" ? fstat(0, &in) == 0 : stat(input.c_str(), &in) == 0;
+        for (const std::unique_ptr<Output>& o : outputs_)
+            if (haveInput && !S_ISCHR(in.st_mode) && o->exists && o->device == in.st_dev && o->inode == in.st_ino)
+                throw OutputConflict(o->option + " and the input FILE are one file: " + o->name());
     }
+    for (size_t i = 0; i < outputs_.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (outputs_[i]->sameFileAs(*outputs_[j]))
+                throw OutputConflict(outputs_[j]->option + " and " + outputs_[i]->option + " are one file: " +
+                                     outputs_[i]->name());
     for (const std::unique_ptr<Output>& o : outputs_)
         if (o->kind == Kind::Replaced) removeStaleTemporaries(o->resolved);
 }
@@ -344,6 +346,11 @@ std::ostream& OutputSet::stream(size_t index) {
     o.out = std::make_unique<std::ostream>(o.buffer.get());
     o.out->exceptions(std::ios::badbit | std::ios::failbit);
     return *o.out;
+}
+
+void OutputSet::openAll() {
+    for (size_t x = 0; x < outputs_.size(); ++x)
+        if (outputs_[x]->kind != Kind::Unused) stream(x);
 }
 
 void OutputSet::commit() {

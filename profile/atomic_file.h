@@ -1,6 +1,7 @@
 // The outputs of one profile run, put in place together: whole or not at all.
 //
-// Used by the profile command (run_profile.cpp) for its census, role table and plot.
+// Used by the profile command (run_profile.cpp) for its census, role table, plots and
+// covariance table.
 // Contract:
 //   - Made before any work: resolves every target (through symbolic links), refuses with
 //     OutputConflict a target that is the input file or the same file as another target
@@ -50,8 +51,8 @@ struct OutputTarget {
 
 class OutputSet {
 public:
-    // Plans `targets` of a run reading `input` ("-": standard input). Throws OutputConflict.
-    OutputSet(const std::vector<OutputTarget>& targets, const std::string& input);
+    // Plans `targets` of a run reading `inputs` ("-": standard input). Throws OutputConflict.
+    OutputSet(const std::vector<OutputTarget>& targets, const std::vector<std::string>& inputs);
     // Removes the temporaries unless committed; does not throw.
     ~OutputSet();
     OutputSet(const OutputSet&) = delete;
@@ -60,6 +61,9 @@ public:
     // The stream of target `index` (in the constructor's order), opened on first use (its
     // temporary file created then). Throws WriteError when the temporary cannot be made.
     std::ostream& stream(size_t index);
+    // Opens every target asked for now (each temporary file created), so that a run finds an
+    // output it cannot write before it counts anything. Throws WriteError.
+    void openAll();
     // Puts every opened target in place (see the head comment). Throws WriteError.
     void commit();
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <limits>
 
 namespace velquor {
@@ -66,6 +67,12 @@ char delimiterNamed(const std::string& name) {
     usage("--delimiter: '" + name + "' is not tab, space, whitespace, comma or one character");
 }
 
+NullKind nullNamed(const std::string& name) {
+    if (name == "switch") return NullKind::Switch;
+    if (name == "uman") return NullKind::Uman;
+    usage("--null: '" + name + "' is not one of uman, switch");
+}
+
 void apply(const OptionRow& row, const char* value, ProfileOptions& o) {
     constexpr int64_t kMaxNodes = std::numeric_limits<int32_t>::max() - 1;
     switch (row.id) {
@@ -89,6 +96,9 @@ void apply(const OptionRow& row, const char* value, ProfileOptions& o) {
         case OptionId::Quiet: o.quiet = true; break;
         case OptionId::Help: o.help = true; break;
         case OptionId::Version: o.version = true; break;
+        case OptionId::Null: o.null = nullNamed(value); break;
+        case OptionId::Covariance: o.covariance = value; break;
+        case OptionId::Compare: o.compare = value; break;
     }
 }
 
@@ -124,6 +134,45 @@ std::string offending(const std::vector<char*>& args, int at) {
     return at >= 1 && at < static_cast<int>(args.size()) - 1 ? args[static_cast<size_t>(at)] : "";
 }
 
+// The null model: switch by default with --random, uman only without it, and the outputs
+// that need one.
+void checkNull(ProfileOptions& o) {
+    if (o.null == NullKind::None && o.randomNetworks > 0) o.null = NullKind::Switch;
+    if (o.null == NullKind::Switch && o.randomNetworks == 0) usage("--null switch needs randomised networks (--random R)");
+    if (o.null == NullKind::Uman && o.randomNetworks > 0)
+        usage("--null uman is exact and makes no randomised networks (leave out --random)");
+    if (o.null == NullKind::Uman && o.motifSize == 4) usage("--null uman is for 3-node motifs only (not with --size 4)");
+    if (!o.plot.empty() && o.null == NullKind::None)
+        usage("--plot needs randomised networks (--random R) or the exact null (--null uman)");
+    if (!o.covariance.empty() && o.null != NullKind::Uman) usage("--covariance needs the exact null (--null uman)");
+}
+
+// Two or more FILEs are a batch of 3-node censuses compared by their significance profiles.
+void checkBatch(const ProfileOptions& o) {
+    const size_t files = o.inputs.size();
+    size_t standardInput = 0;
+    for (const std::string& in : o.inputs) standardInput += in == "-" ? 1 : 0;
+    if (standardInput > 1) usage("standard input (-) can be read only once");
+    if (files > 1 && o.motifSize == 4) usage("several input FILEs are for 3-node motifs only (not with --size 4)");
+    if (files > 1 && !o.nodeRoles.empty()) usage("--node-roles takes one input FILE");
+    if (!o.compare.empty() && files < 2) usage("--compare needs two or more input FILEs");
+    if (!o.compare.empty() && o.null == NullKind::None)
+        usage("--compare needs randomised networks (--random R) or the exact null (--null uman)");
+}
+
+// At most one output on standard output, and "-" for a second output only beside -o FILE.
+void checkStandardOutput(const ProfileOptions& o) {
+    const std::pair<const char*, const std::string*> others[] = {
+        {"--plot", &o.plot}, {"--node-roles", &o.nodeRoles}, {"--compare", &o.compare}, {"--covariance", &o.covariance}};
+    const char* first = nullptr;
+    for (const auto& [name, path] : others) {
+        if (*path != "-") continue;
+        if (o.output == "-") usage(std::string(name) + " - needs the census in a file (-o FILE)");
+        if (first != nullptr) usage(std::string(first) + " - and " + name + " - would share standard output");
+        first = name;
+    }
+}
+
 void parseInto(std::vector<char*>& args, ProfileOptions& o) {
     const std::vector<option> longs = longOptions();
     const std::string shorts = shortOptions();
@@ -139,12 +188,11 @@ void parseInto(std::vector<char*>& args, ProfileOptions& o) {
     }
     if (o.help || o.version) return;
     if (optind >= argc) usage("no input FILE (use - for standard input)");
-    if (optind + 1 < argc) usage(std::string("more than one input FILE: ") + args[static_cast<size_t>(optind + 1)]);
-    o.input = args[static_cast<size_t>(optind)];
-    if (o.nodeRoles == "-" && o.output == "-") usage("--node-roles - needs the census in a file (-o FILE)");
-    if (o.plot == "-" && o.output == "-") usage("--plot - needs the census in a file (-o FILE)");
-    if (o.plot == "-" && o.nodeRoles == "-") usage("--plot - and --node-roles - would share standard output");
-    if (!o.plot.empty() && o.randomNetworks == 0) usage("--plot needs randomised networks (--random R)");
+    for (int at = optind; at < argc; ++at) o.inputs.push_back(args[static_cast<size_t>(at)]);
+    o.input = o.inputs.front();
+    checkNull(o);
+    checkBatch(o);
+    checkStandardOutput(o);
     if (o.motifSize == 4 && !o.nodeRoles.empty()) usage("--node-roles is for 3-node motifs only (not with --size 4)");
     if (o.motifSize == 4 && !o.plot.empty()) usage("--plot is for 3-node motifs only (not with --size 4)");
 }
@@ -199,16 +247,29 @@ const std::vector<OptionRow>& optionTable() {
         {OptionId::Random, "random", 'r', "R",
          "compare with R randomised networks that keep every node's in-, out- and mutual degree "
          "(default 0: no comparison); adds mean, sd, z, p and sp (significance profile) columns to the "
-         "connected classes"},
+         "connected classes; p is never below 2/(R+1)"},
         {OptionId::Switches, "switches", 0, "Q",
          "switch trials per link of each randomised network (default " + shortNumber(kDefaultSwitchesPerLink) + ")"},
         {OptionId::Seed, "seed", 0, "S",
          "seed of the randomised networks (default 1); the output depends only on the seed, not on the threads"},
-        {OptionId::Plot, "plot", 0, "FILE.svg", "draw the significance profile as an SVG line chart (needs --random)"},
+        {OptionId::Plot, "plot", 0, "FILE.svg",
+         "draw the significance profile as an SVG line chart, one line per FILE (needs --random or --null "
+         "uman)"},
         {OptionId::Threads, "threads", 't', "T", "count on T threads (default 0: all processors)"},
         {OptionId::Quiet, "quiet", 'q', nullptr, "no progress line and no notes on standard error"},
         {OptionId::Help, "help", 'h', nullptr, "print this help and exit"},
         {OptionId::Version, "version", 'V', nullptr, "print the version and exit"},
+        {OptionId::Null, "null", 0, "MODEL",
+         "the null model of the significance: switch (the default with --random: randomised networks "
+         "that keep every node's degrees) or uman (exact, no sampling: every network with the same numbers "
+         "of nodes and of mutual, one-way and unlinked pairs equally likely; mean, sd and z of all 16 types "
+         "from closed forms, p empty)"},
+        {OptionId::Covariance, "covariance", 0, "FILE",
+         "write the 16 x 16 covariance of the triad census under --null uman to FILE (TSV, or CSV with "
+         "--format csv)"},
+        {OptionId::Compare, "compare", 0, "FILE.svg",
+         "with two or more FILEs, draw the correlation matrix of their significance profiles as an SVG "
+         "heatmap (networks in average-linkage order on 1 - r)"},
     };
     return table;
 }
@@ -232,10 +293,13 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
 
 std::string helpText() {
     std::string text =
-        "Usage: velquor-profile [OPTIONS] FILE\n"
+        "Usage: velquor-profile [OPTIONS] FILE...\n"
         "The full triad census (all 16 types of three-node directed subgraphs) of the network in\n"
         "FILE, a link list (plain or gzip-compressed; - is standard input); with --size 4 the\n"
-        "census of the 218 classes of four-node directed subgraphs.\n\n"
+        "census of the 218 classes of four-node directed subgraphs. With two or more FILEs, each\n"
+        "network's census and statistics in one long table (a network column first), then the\n"
+        "Pearson correlation matrix of their significance profiles over the connected classes\n"
+        "whose z is defined in every network (the others named as left out).\n\n"
         "Options:\n";
     for (const OptionRow& row : optionTable()) {
         std::string head = "  ";

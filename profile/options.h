@@ -17,7 +17,8 @@ namespace velquor {
 
 enum class OptionId {
     Output, Format, Delimiter, Header, NoHeader, Nodes, Size, NodeRoles,
-    Random, Switches, Seed, Plot, Threads, Quiet, Help, Version
+    Random, Switches, Seed, Plot, Threads, Quiet, Help, Version,
+    Null, Covariance, Compare
 };
 
 struct OptionRow {
@@ -31,8 +32,13 @@ struct OptionRow {
 // Every option, in the order --help lists them.
 const std::vector<OptionRow>& optionTable();
 
+// The null model of a significance run: none, randomised networks (--random R), or the exact
+// U|MAN moments (--null uman).
+enum class NullKind { None, Switch, Uman };
+
 struct ProfileOptions {
-    std::string input;           // FILE; "-" is standard input
+    std::string input;           // the first FILE; "-" is standard input
+    std::vector<std::string> inputs;  // every FILE, in the order given (two or more: a batch)
     std::string output = "-";    // -o FILE; "-" is standard output
     OutputFormat format = OutputFormat::Tsv;
     EdgeListOptions read;
@@ -42,6 +48,9 @@ struct ProfileOptions {
     double switchesPerLink = kDefaultSwitchesPerLink;
     uint64_t seed = 1;
     std::string plot;            // --plot FILE.svg, or empty
+    NullKind null = NullKind::None;  // Switch whenever --random R > 0 is given without --null
+    std::string covariance;      // --covariance FILE (the U|MAN covariance table), or empty
+    std::string compare;         // --compare FILE.svg (the batch's correlation heatmap), or empty
     int threads = 0;             // 0: all processors
     bool quiet = false;
     bool help = false;

@@ -17,6 +17,13 @@ constexpr double kLeft = 80, kRight = 30, kTop = 60, kPlotHeight = 250;
 constexpr double kSlot = (kWidth - kLeft - kRight) / kClassCount;
 constexpr double kTriadY = kTop + kPlotHeight + 55;  // centre of the triad drawings
 constexpr double kNodeRadius = 3.5;
+constexpr double kLegendTop = kHeight - 6, kLegendRow = 20;  // the legend's first row, below the axis label
+constexpr int kLegendColumns = 4;
+
+// The lines' colours, taken in turn (a colour-blind-safe palette).
+constexpr const char* kColours[] = {"#1f5fa8", "#d55e00", "#009e73", "#cc79a7", "#e69f00",
+                                    "#56b4e9", "#7a5195", "#444444", "#b8860b", "#8c2d04"};
+constexpr size_t kColourCount = sizeof kColours / sizeof kColours[0];
 
 // Triad-code bit of each ordered pair (from, to) of positions i = 0, j = 1, k = 2.
 constexpr int kPairBit[3][3] = {{0, 128, 64}, {32, 0, 8}, {4, 2, 0}};
@@ -84,9 +91,9 @@ std::string triadDrawing(int c) {
     return svg;
 }
 
-std::string header(const std::string& title) {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) +
-           "\" viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) + "\" font-family=\"sans-serif\">\n"
+std::string header(const std::string& title, double height) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" + num(height) +
+           "\" viewBox=\"0 0 " + num(kWidth) + " " + num(height) + "\" font-family=\"sans-serif\">\n"
            "<title>" + escaped(title) + "</title>\n"
            "<defs>\n"
            "<marker id=\"head\" viewBox=\"0 0 6 6\" refX=\"6\" refY=\"3\" markerWidth=\"7\" markerHeight=\"7\" "
@@ -95,8 +102,8 @@ std::string header(const std::string& title) {
            "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M6,0 L0,3 L6,6 z\" fill=\"#333\"/></marker>\n"
            "</defs>\n"
            "<style>.link{stroke:#333;stroke-width:1.2}.node{fill:#333}.grid{stroke:#ddd;stroke-width:1}"
-           ".zero{stroke:#666;stroke-width:1.5}.profile{fill:none;stroke:#1f5fa8;stroke-width:2.2}"
-           ".point{fill:#1f5fa8}.undefined{fill:white;stroke:#999;stroke-width:1.5}"
+           ".zero{stroke:#666;stroke-width:1.5}.profile{fill:none;stroke-width:2.2}"
+           ".undefined{fill:white;stroke-width:1.5}.key{fill:white;stroke:#999;stroke-width:1.5}"
            ".small{font-size:11px;fill:#333}.label{font-size:13px;fill:#222}.title{font-size:16px;fill:#111}</style>\n"
            "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
 }
@@ -116,39 +123,62 @@ std::string axes() {
     return svg;
 }
 
-std::string profileLine(const std::vector<double>& profile, const std::vector<bool>& defined) {
+// One network's line, its points and its open circles, in `colour`.
+std::string profileLine(const PlotLine& network, const std::string& colour) {
     std::string svg, points;
     auto flush = [&] {
-        if (!points.empty()) svg += "<polyline class=\"profile\" points=\"" + points + "\"/>\n";
+        if (!points.empty()) svg += "<polyline class=\"profile\" stroke=\"" + colour + "\" points=\"" + points + "\"/>\n";
         points.clear();
     };
     for (int c = 1; c <= kClassCount; ++c) {
         const size_t x = static_cast<size_t>(c - 1);
-        if (!defined[x]) {
+        if (!network.defined[x]) {
             flush();
             continue;
         }
-        points += (points.empty() ? "" : " ") + num(xOfClass(c)) + "," + num(yOfValue(profile[x]));
+        points += (points.empty() ? "" : " ") + num(xOfClass(c)) + "," + num(yOfValue(network.profile[x]));
     }
     flush();
     for (int c = 1; c <= kClassCount; ++c) {
         const size_t x = static_cast<size_t>(c - 1);
-        const double y = defined[x] ? yOfValue(profile[x]) : yOfValue(0);
-        svg += "<circle cx=\"" + num(xOfClass(c)) + "\" cy=\"" + num(y) + "\" r=\"4\" class=\"" +
-               (defined[x] ? "point" : "undefined") + "\"/>\n";
+        const bool defined = network.defined[x];
+        svg += "<circle cx=\"" + num(xOfClass(c)) + "\" cy=\"" + num(defined ? yOfValue(network.profile[x]) : yOfValue(0)) +
+               "\" r=\"4\" " + (defined ? "class=\"point\" fill=\"" : "class=\"undefined\" stroke=\"") + colour + "\"/>\n";
+    }
+    return svg;
+}
+
+int legendRows(size_t lines) { return static_cast<int>((lines + 1 + kLegendColumns - 1) / kLegendColumns); }
+
+// The legend: each network's line and name, then the open circle of an undefined z.
+std::string legend(const std::vector<PlotLine>& lines) {
+    const double column = (kWidth - kLeft - kRight) / kLegendColumns;
+    std::string svg;
+    for (size_t x = 0; x <= lines.size(); ++x) {
+        const double left = kLeft + static_cast<double>(x % kLegendColumns) * column;
+        const double y = kLegendTop + static_cast<double>(x / kLegendColumns + 1) * kLegendRow;
+        if (x < lines.size()) {
+            svg += line(left, y - 4, left + 24, y - 4, std::string("stroke=\"") + kColours[x % kColourCount] + "\" stroke-width=\"2.2\"");
+            std::string name = lines[x].name;
+            if (name.size() > 24) name = name.substr(0, 23) + "~";
+            svg += text(left + 30, y, name, "class=\"small\"");
+        } else {
+            svg += "<circle cx=\"" + num(left + 12) + "\" cy=\"" + num(y - 4) + "\" r=\"4\" class=\"key\"/>\n";
+            svg += text(left + 30, y, "z undefined", "class=\"small\"");
+        }
     }
     return svg;
 }
 
 }  // namespace
 
-std::string significancePlotSvg(const std::string& title, const std::vector<double>& profile,
-                                const std::vector<bool>& defined) {
-    std::string svg = header(title) + axes();
+std::string significancePlotSvg(const std::string& title, const std::vector<PlotLine>& lines) {
+    const double height = kHeight + kLegendRow * legendRows(lines.size()) + 6;
+    std::string svg = header(title, height) + axes();
     svg += text(kWidth / 2, 30, title, "class=\"title\" text-anchor=\"middle\"");
-    svg += profileLine(profile, defined);
+    for (size_t x = 0; x < lines.size(); ++x) svg += profileLine(lines[x], kColours[x % kColourCount]);
     for (int c = 1; c <= kClassCount; ++c) svg += triadDrawing(c);
-    return svg + "</svg>\n";
+    return svg + legend(lines) + "</svg>\n";
 }
 
 }  // namespace velquor

@@ -23,11 +23,14 @@
 #include "core/roles.h"
 #include "input/edge_list.h"
 #include "profile/atomic_file.h"
+#include "profile/compare_svg.h"
 #include "profile/options.h"
 #include "profile/plot_svg.h"
 #include "profile/report.h"
 #include "profile/roles_report.h"
+#include "random/profile_correlation.h"
 #include "random/significance.h"
+#include "random/uman.h"
 #include "velquor_version.h"
 
 namespace velquor {
@@ -61,11 +64,11 @@ void noteOutOfMemory() {
     }
 }
 
-EdgeList readInput(const ProfileOptions& o) {
+EdgeList readInput(const ProfileOptions& o, const std::string& input) {
     try {
-        return readEdgeList(o.input, o.read);
+        return readEdgeList(input, o.read);
     } catch (const ReadError& e) {
-        const std::string where = inputName(o.input) + (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string());
+        const std::string where = inputName(input) + (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string());
         throw RunFailure{where + ": " + e.what()};
     }
 }
@@ -89,10 +92,13 @@ char separatorOf(OutputFormat format) { return format == OutputFormat::Csv ? ','
 constexpr size_t kCensusOutput = 0;
 constexpr size_t kRolesOutput = 1;
 constexpr size_t kPlotOutput = 2;
+constexpr size_t kCompareOutput = 3;
+constexpr size_t kCovarianceOutput = 4;
 
 // The targets of a run in the order of the indexes above; one not asked for is empty.
 std::vector<OutputTarget> outputTargets(const ProfileOptions& o) {
-    return {{"--output", o.output}, {"--node-roles", o.nodeRoles}, {"--plot", o.plot}};
+    return {{"--output", o.output},   {"--node-roles", o.nodeRoles}, {"--plot", o.plot},
+            {"--compare", o.compare}, {"--covariance", o.covariance}};
 }
 
 // The progress line of the randomised networks on standard error: done, rate and time
@@ -127,24 +133,23 @@ private:
     bool shown_ = false;
 };
 
-NullOptions nullOptions(const ProfileOptions& o, std::unique_ptr<ProgressLine>& progress) {
+// The progress line of a run, when standard error is a terminal and --quiet is not given;
+// null otherwise.
+std::unique_ptr<ProgressLine> progressLine(const ProfileOptions& o) {
+    return !o.quiet && isatty(2) ? std::make_unique<ProgressLine>() : nullptr;
+}
+
+// The randomised networks' options; the progress of this network's networks shows on
+// `progress` after the `before` of earlier networks, out of `total` for the whole run.
+NullOptions nullOptions(const ProfileOptions& o, ProgressLine* progress, int before, int total) {
     NullOptions null;
     null.networks = o.randomNetworks;
     null.switchesPerLink = o.switchesPerLink;
     null.seed = o.seed;
     null.threads = o.threads;
-    if (!o.quiet && isatty(2)) {
-        progress = std::make_unique<ProgressLine>();
-        null.progress = [&progress](int done, int total) { progress->show(done, total); };
-    }
+    if (progress != nullptr)
+        null.progress = [progress, before, total](int done, int) { progress->show(before + done, total); };
     return null;
-}
-
-// The triads' significance; `real` is the network's own 13 class counts.
-Significance nullComparison(const ProfileOptions& o, const Network& net, const std::vector<double>& real,
-                            const ProfileCounts& counts) {
-    std::unique_ptr<ProgressLine> progress;
-    return counts.significance(net, real, nullOptions(o, progress));
 }
 
 // The 199 connected 4-node class counts (class 1 first) of a network as doubles. One
@@ -157,8 +162,8 @@ std::vector<double> quadConnectedMeasure(const Network& net) {
 // The 4-node classes' significance: the null model and statistics of the triads, over
 // the connected classes; `real` is the network's own census.
 Significance quadNullComparison(const ProfileOptions& o, const Network& net, const QuadCounts& real) {
-    std::unique_ptr<ProgressLine> progress;
-    return significance(net, nullOptions(o, progress),
+    const std::unique_ptr<ProgressLine> progress = progressLine(o);
+    return significance(net, nullOptions(o, progress.get(), 0, o.randomNetworks),
                         std::vector<double>(real.begin(), real.begin() + kQuadConnectedClassCount), quadConnectedMeasure);
 }
 
@@ -183,30 +188,94 @@ void runQuads(const ProfileOptions& o, EdgeList& edges, OutputSet& outputs) {
     outputs.commit();
 }
 
-std::string plotTitle(const ProfileOptions& o, const Significance& s) {
-    const std::string name = o.input == "-" ? std::string("standard input") : o.input.substr(o.input.rfind('/') + 1);
-    return "Triad significance profile of " + name + " (" + std::to_string(s.networks) + " randomised networks)";
+std::string baseName(const std::string& input) {
+    return input == "-" ? std::string("standard input") : input.substr(input.rfind('/') + 1);
+}
+
+std::string nullName(const ProfileOptions& o) {
+    return o.null == NullKind::Uman ? std::string("exact U|MAN null") : std::to_string(o.randomNetworks) + " randomised networks";
+}
+
+std::string plotTitle(const ProfileOptions& o) {
+    if (o.inputs.size() == 1) return "Triad significance profile of " + baseName(o.input) + " (" + nullName(o) + ")";
+    return "Triad significance profiles of " + std::to_string(o.inputs.size()) + " networks (" + nullName(o) +
+           (o.null == NullKind::Switch ? " each)" : ")");
+}
+
+// One network's census and statistics; the report points into the result, which is never moved.
+struct NetworkResult {
+    CensusReport report;
+    Significance significance;
+    UmanSignificance uman;
+};
+
+// Reads and counts the network `index` of the run (and writes its roles when asked for).
+std::unique_ptr<NetworkResult> countNetwork(const ProfileOptions& o, size_t index, const ProfileCounts& counts,
+                                            OutputSet& outputs, ProgressLine* progress) {
+    const std::string& input = o.inputs[index];
+    EdgeList edges = readInput(o, input);
+    if (edges.selfLinks > 0 && !o.quiet)
+        note(inputName(input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
+    const std::shared_ptr<LinkTable> net = buildNetwork(edges, o);
+    const CodeCounts codes = counts.codes(*net, o.threads);
+    auto result = std::make_unique<NetworkResult>();
+    CensusReport& report = result->report;
+    report = {input, fullCensus(*net, edges.nodeCount, codes), nullptr, {o.switchesPerLink, o.seed}, nullptr};
+    if (!o.nodeRoles.empty())
+        writeNodeRoles(outputs.stream(kRolesOutput), edges, *net, counts.roles(*net, o.threads), separatorOf(o.format));
+    if (o.null == NullKind::Switch) {
+        const int before = static_cast<int>(index) * o.randomNetworks;
+        const int total = static_cast<int>(o.inputs.size()) * o.randomNetworks;
+        result->significance = counts.significance(*net, classMeasure(codes), nullOptions(o, progress, before, total));
+        report.significance = &result->significance;
+    } else if (o.null == NullKind::Uman) {
+        result->uman = umanSignificance(report.census);
+        result->significance = classSignificance(result->uman);
+        report.uman = &result->uman;
+        report.significance = &result->significance;
+    }
+    return result;
+}
+
+void writePlots(const ProfileOptions& o, const std::vector<CensusReport>& reports, const ProfileCorrelation* k,
+                OutputSet& outputs) {
+    if (!o.plot.empty()) {
+        std::vector<PlotLine> lines;
+        for (const CensusReport& r : reports)
+            lines.push_back({baseName(r.input), r.significance->profile, r.significance->zDefined});
+        outputs.stream(kPlotOutput) << significancePlotSvg(plotTitle(o), lines);
+    }
+    if (!o.compare.empty()) {
+        std::vector<std::string> names;
+        for (const CensusReport& r : reports) names.push_back(r.input == "-" ? "standard input" : r.input);
+        outputs.stream(kCompareOutput) << correlationHeatmapSvg(
+            "Correlation of triad significance profiles (" + nullName(o) + (o.null == NullKind::Switch ? " each)" : ")"),
+            names, *k, averageLinkageOrder(k->r));
+    }
 }
 
 void run(const ProfileOptions& o, const ProfileCounts& counts, OutputSet& outputs) {
-    EdgeList edges = readInput(o);
-    if (edges.selfLinks > 0 && !o.quiet)
-        note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
-    if (o.motifSize == 4) return runQuads(o, edges, outputs);
-    const std::shared_ptr<LinkTable> net = buildNetwork(edges, o);
-    const CodeCounts codes = counts.codes(*net, o.threads);
-    CensusReport report{o.input, fullCensus(*net, edges.nodeCount, codes), nullptr, {o.switchesPerLink, o.seed}};
-    if (!o.nodeRoles.empty())
-        writeNodeRoles(outputs.stream(kRolesOutput), edges, *net, counts.roles(*net, o.threads), separatorOf(o.format));
-    Significance significance;
-    if (o.randomNetworks > 0) {
-        significance = nullComparison(o, *net, classMeasure(codes), counts);
-        report.significance = &significance;
-        if (!o.plot.empty())
-            outputs.stream(kPlotOutput) << significancePlotSvg(plotTitle(o, significance), significance.profile,
-                                                                significance.zDefined);
+    if (o.motifSize == 4) {
+        EdgeList edges = readInput(o, o.input);
+        if (edges.selfLinks > 0 && !o.quiet)
+            note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
+        return runQuads(o, edges, outputs);
     }
-    writeCensus(outputs.stream(kCensusOutput), report, o.format);
+    const std::unique_ptr<ProgressLine> progress = o.null == NullKind::Switch ? progressLine(o) : nullptr;
+    std::vector<std::unique_ptr<NetworkResult>> results;
+    for (size_t x = 0; x < o.inputs.size(); ++x) results.push_back(countNetwork(o, x, counts, outputs, progress.get()));
+    std::vector<CensusReport> reports;
+    for (const std::unique_ptr<NetworkResult>& r : results) reports.push_back(r->report);
+    std::unique_ptr<ProfileCorrelation> correlation;
+    if (o.null != NullKind::None && reports.size() > 1) {
+        std::vector<const Significance*> profiles;
+        for (const CensusReport& r : reports) profiles.push_back(r.significance);
+        correlation = std::make_unique<ProfileCorrelation>(correlateProfiles(profiles));
+    }
+    writePlots(o, reports, correlation.get(), outputs);
+    if (!o.covariance.empty()) writeCovariance(outputs.stream(kCovarianceOutput), reports, separatorOf(o.format));
+    if (reports.size() == 1) writeCensus(outputs.stream(kCensusOutput), reports.front(), o.format);
+    else writeBatch(outputs.stream(kCensusOutput), reports, correlation.get(), o.format);
     outputs.commit();
 }
 
@@ -246,10 +315,11 @@ int profileCommand(int argc, const char* const* argv, const ProfileCounts& count
     // a usage error, found before the input is read.
     std::unique_ptr<OutputSet> outputs;
     try {
-        outputs = std::make_unique<OutputSet>(outputTargets(o), o.input);
+        outputs = std::make_unique<OutputSet>(outputTargets(o), o.inputs);
     } catch (const OutputConflict& e) {
         return usageError(e.what());
     }
+    outputs->openAll();  // an output that cannot be written fails the run before any count
     run(o, counts, *outputs);
     return 0;
 }

@@ -78,7 +78,7 @@ TEST(ProfileCommand, BadInputFailsWithTheLineAndLeavesNoFile) {
 
 TEST(ProfileCommand, UsageErrorsExitWithTwoAndAHint) {
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"--bogus", "x"}, {"-f", "xml", "x"}, {"a", "b"}, {"-t", "many", "x"}, {"--size", "5", "x"}};
+        {}, {"--bogus", "x"}, {"-f", "xml", "x"}, {"-", "-"}, {"-t", "many", "x"}, {"--size", "5", "x"}};
     for (const std::vector<std::string>& args : cases) {
         const profiletest::CommandResult r = runProfileCommand(args);
         EXPECT_EQ(r.status, 2);
@@ -93,7 +93,7 @@ TEST(ProfileCommand, UsageErrorsExitWithTwoAndAHint) {
 TEST(ProfileCommand, HelpAndVersion) {
     const profiletest::CommandResult help = runProfileCommand({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: velquor-profile [OPTIONS] FILE\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: velquor-profile [OPTIONS] FILE...\n", 0), 0u);
     const profiletest::CommandResult version = runProfileCommand({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "velquor-profile (Velquor) 2.0\n");
@@ -116,7 +116,7 @@ TEST(ProfileCommand, PlainGzipAndStandardInputGiveOneCensus) {
     EXPECT_EQ(rows[1], "\t003\t2");
     EXPECT_EQ(rows[2], "\t012\t4");
     EXPECT_EQ(rows[3], "\t102\t1");
-    EXPECT_EQ(rows[10], "9\t030C\t1");
+    EXPECT_EQ(rows[12], "9\t030C\t1");  // the classes after 003, 012, 102 in class order
 }
 
 TEST(ProfileCommand, SelfLinksAreNotedUnlessQuiet) {
@@ -282,7 +282,7 @@ TEST(ProfileCommand, UndefinedZIsNullInJsonAndThePlotIsWellFormed) {
     const profiletest::CommandResult json = profiletest::runShell(
         "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); t=[x for x in d[\"types\"] if x[\"class\"]==13][0]; "
         "print(d[\"random\"], t[\"sd\"], t[\"z\"], t[\"sp\"])' " + dir.file("out.json"));
-    EXPECT_EQ(json.out, "{'networks': 10, 'switchesPerLink': 10, 'seed': 1} 0 None None\n") << json.err;
+    EXPECT_EQ(json.out, "{'networks': 10, 'switchesPerLink': 10, 'seed': 1, 'pFloor': 0.181818} 0 None None\n") << json.err;
     const profiletest::CommandResult svg = profiletest::runShell(
         "/usr/bin/python3 -c 'import sys,xml.etree.ElementTree as E; r=E.parse(sys.argv[1]).getroot(); n=\"{http://www.w3.org/2000/svg}\"; "
         "c=[e.get(\"class\") for e in r.iter(n+\"circle\")]; print(c.count(\"point\")+c.count(\"undefined\"), c.count(\"node\"), "

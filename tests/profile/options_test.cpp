@@ -58,6 +58,16 @@ TEST(Options, CommandLinesGiveTheirOptions) {
         {{"--node-roles=-", "-o", "c.tsv", "net"}, [](const ProfileOptions& o) { return o.nodeRoles == "-"; }},
         {{"-t", "3", "-q", "net"}, [](const ProfileOptions& o) { return o.threads == 3 && o.quiet; }},
         {{"--", "-o"}, [](const ProfileOptions& o) { return o.input == "-o" && o.output == "-"; }},
+        {{"a", "b", "c"}, [](const ProfileOptions& o) {
+             return o.input == "a" && o.inputs == std::vector<std::string>{"a", "b", "c"} && o.null == NullKind::None;
+         }},
+        {{"-r", "5", "net"}, [](const ProfileOptions& o) { return o.null == NullKind::Switch; }},
+        {{"--null", "uman", "--covariance", "c.tsv", "--plot", "p.svg", "net"}, [](const ProfileOptions& o) {
+             return o.null == NullKind::Uman && o.covariance == "c.tsv" && o.randomNetworks == 0;
+         }},
+        {{"--null=switch", "-r", "3", "--compare", "h.svg", "a", "-"}, [](const ProfileOptions& o) {
+             return o.null == NullKind::Switch && o.compare == "h.svg" && o.inputs.size() == 2;
+         }},
         {{"--help"}, [](const ProfileOptions& o) { return o.help; }},
         {{"-V"}, [](const ProfileOptions& o) { return o.version; }},
     };
@@ -75,7 +85,18 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
     };
     const std::vector<Case> cases = {
         {{}, "no input FILE"},
-        {{"a", "b"}, "more than one input FILE"},
+        {{"-", "-"}, "standard input (-) can be read only once"},
+        {{"--null", "exact", "net"}, "not one of uman, switch"},
+        {{"--null", "switch", "net"}, "--null switch needs randomised networks"},
+        {{"--null", "uman", "-r", "5", "net"}, "leave out --random"},
+        {{"--null", "uman", "--size", "4", "net"}, "not with --size 4"},
+        {{"--covariance", "c.tsv", "-r", "5", "net"}, "--covariance needs the exact null"},
+        {{"--compare", "c.svg", "-r", "5", "net"}, "--compare needs two or more input FILEs"},
+        {{"--compare", "c.svg", "a", "b"}, "--compare needs randomised networks"},
+        {{"--size", "4", "a", "b"}, "several input FILEs are for 3-node motifs only"},
+        {{"--node-roles", "r.tsv", "a", "b"}, "--node-roles takes one input FILE"},
+        {{"--covariance", "-", "--null", "uman", "net"}, "--covariance - needs the census in a file"},
+        {{"--plot", "-", "--compare", "-", "-o", "x", "-r", "2", "a", "b"}, "--plot - and --compare - would share"},
         {{"-x", "net"}, "unknown option -x"},
         {{"--colour", "net"}, "unknown option --colour"},
         {{"net", "-o"}, "needs a value"},

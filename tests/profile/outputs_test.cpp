@@ -298,14 +298,16 @@ TEST(ProfileOutputs, SignalDuringARunLeavesNoTemporary) {
                                         dir.file("census.tsv"), dir.file("net.txt")},
                                        logs.file("log"));
         ASSERT_GT(pid, 0);
-        for (int wait = 0; wait < 3000 && temporaries(dir).empty(); ++wait)
+        for (int wait = 0; wait < 3000 && temporaries(dir).size() < 2; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::vector<std::string> during = temporaries(dir);
         kill(pid, signal);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_EQ(during.size(), 1u) << strsignal(signal) << ": " << readFile(logs.file("log"));
-        EXPECT_EQ(during[0].rfind(".roles.tsv.tmp-" + std::to_string(pid) + "-", 0), 0u) << during[0];
+        // every output's temporary is made before the count starts
+        ASSERT_EQ(during.size(), 2u) << strsignal(signal) << ": " << readFile(logs.file("log"));
+        EXPECT_EQ(during[0].rfind(".census.tsv.tmp-" + std::to_string(pid) + "-", 0), 0u) << during[0];
+        EXPECT_EQ(during[1].rfind(".roles.tsv.tmp-" + std::to_string(pid) + "-", 0), 0u) << during[1];
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": status " << status;
         if (signal != SIGKILL) {
             EXPECT_EQ(dir.entries(), std::vector<std::string>{"net.txt"}) << strsignal(signal);
@@ -314,7 +316,8 @@ TEST(ProfileOutputs, SignalDuringARunLeavesNoTemporary) {
         EXPECT_EQ(temporaries(dir), during);
         const std::string live = ".roles.tsv.tmp-" + std::to_string(getpid()) + "-abcdef";
         writeFile(dir.file(live), "a run still going\n");
-        const CommandResult next = runProfileCommand({"-q", "--node-roles", dir.file("roles.tsv"), dir.file("net.txt")});
+        const CommandResult next = runProfileCommand(
+            {"-q", "--node-roles", dir.file("roles.tsv"), "-o", dir.file("census.tsv"), dir.file("net.txt")});
         EXPECT_EQ(next.status, 0) << next.err;
         EXPECT_EQ(temporaries(dir), std::vector<std::string>{live});
     }
