@@ -16,6 +16,8 @@
 #include <string>
 
 #include "core/census.h"
+#include "core/quad_census.h"
+#include "core/quad_classes.h"
 #include "core/roles.h"
 #include "network.h"
 #include "python_input.h"
@@ -106,6 +108,29 @@ py::array_t<int64_t> nodeRoles(const PyNetwork& net, int threads) {
                     static_cast<int64_t>(roles[static_cast<size_t>(c) * kRoleCount + static_cast<size_t>(r)]);
     }
     return rows;
+}
+
+// The 218 4-node class counts, class 1 first, as exact Python ints.
+py::list quadCounts(const PyNetwork& net, int threads) {
+    threads = checkedThreads(threads);
+    QuadCounts counts;
+    {
+        py::gil_scoped_release release;
+        counts = quadCensus(*net.table, static_cast<uint64_t>(net.nodeCount), threads);
+    }
+    py::list result;
+    for (const UInt128& count : counts) result.append(toPython(count));
+    return result;
+}
+
+// Per 4-node class, class 1 first: (number, connected, skeleton, representative code).
+py::list quadClassTable() {
+    py::list table;
+    for (int c = 0; c < kQuadClassCount; ++c) {
+        const QuadClassInfo& info = quadClass(c);
+        table.append(py::make_tuple(info.number, info.connected, info.skeleton, info.representative));
+    }
+    return table;
 }
 
 py::array_t<double> floats(const std::vector<double>& values) {
@@ -208,6 +233,12 @@ a non-integer id; MemoryError when memory runs out.)doc");
         .def_readonly("nodes", &PyNetwork::nodes);
     m.def("_network_from_columns", &networkFromColumns, py::arg("sources"), py::arg("targets"),
           py::arg("num_nodes") = py::none(), "A _Network of link columns (see census).");
+    m.def("_network_from_successor_lists", &networkFromSuccessorLists, py::arg("lists"),
+          "A _Network of successor lists, row v the targets of node v (igraph's get_adjlist()).");
+    m.def("_quad_census", &quadCounts, py::arg("network"), py::arg("threads"),
+          "The 218 4-node class counts of a _Network, class 1 first.");
+    m.def("_quad_classes", &quadClassTable,
+          "The 218 4-node classes: (number, connected, skeleton, representative 12-bit code).");
     m.def("_network_from_adjacency", &networkFromAdjacency, py::arg("adj"),
           "A _Network of NetworkX's adjacency dict, nodes in its order.");
     m.def("_network_from_file", &networkFromFile, py::arg("path"), py::arg("delimiter"), py::arg("header"),

@@ -25,6 +25,16 @@ PyNetwork networkFromColumns(py::handle sources, py::handle targets, std::option
     return net;
 }
 
+PyNetwork networkFromSuccessorLists(py::handle lists) {
+    claimThreadStorage();
+    PairList list = pairsFromSuccessorLists(lists);
+    PyNetwork net;
+    net.nodeCount = list.nodeCount;
+    py::gil_scoped_release release;
+    net.table = buildTable(list.nodeCount, std::move(list.pairs));
+    return net;
+}
+
 PyNetwork networkFromAdjacency(py::dict adj) {
     claimThreadStorage();
     AdjacencyPairs graph = pairsFromAdjacency(adj, py::none());

@@ -36,6 +36,9 @@ struct PyNetwork {
 // Link columns (see python_input.h). Errors as pairsFromColumns.
 PyNetwork networkFromColumns(pybind11::handle sources, pybind11::handle targets, std::optional<int64_t> numNodes);
 
+// Successor lists (igraph's adjacency lists): nodes 0 .. len(lists)-1.
+PyNetwork networkFromSuccessorLists(pybind11::handle lists);
+
 // NetworkX's adjacency dict; the nodes are its keys in order.
 PyNetwork networkFromAdjacency(pybind11::dict adj);
 

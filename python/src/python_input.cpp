@@ -190,6 +190,39 @@ PairList pairsFromColumns(py::handle sources, py::handle targets, std::optional<
     return list;
 }
 
+PairList pairsFromSuccessorLists(py::handle lists) {
+    py::object outer = py::reinterpret_steal<py::object>(PySequence_Fast(lists.ptr(), "must be a list of lists"));
+    if (!outer) throw py::error_already_set();
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(outer.ptr());
+    if (n > kMaxNodeId + 1) throw py::value_error("the graph has more than 2147483647 nodes");
+    PyObject** rows = PySequence_Fast_ITEMS(outer.ptr());
+    PairList list;
+    list.nodeCount = n;
+    std::vector<py::object> held(static_cast<size_t>(n));  // each row as a fast sequence
+    size_t links = 0;
+    for (Py_ssize_t v = 0; v < n; ++v) {
+        held[static_cast<size_t>(v)] = py::reinterpret_steal<py::object>(PySequence_Fast(rows[v], "a row must be a list"));
+        if (!held[static_cast<size_t>(v)]) throw py::error_already_set();
+        links += static_cast<size_t>(PySequence_Fast_GET_SIZE(held[static_cast<size_t>(v)].ptr()));
+    }
+    list.pairs.resize(2 * links);
+    size_t at = 0;
+    for (Py_ssize_t v = 0; v < n; ++v) {
+        PyObject* row = held[static_cast<size_t>(v)].ptr();
+        PyObject** items = PySequence_Fast_ITEMS(row);
+        for (Py_ssize_t x = 0; x < PySequence_Fast_GET_SIZE(row); ++x) {
+            int overflow = 0;
+            const long long target = PyLong_Check(items[x]) ? PyLong_AsLongLongAndOverflow(items[x], &overflow) : -1;
+            if (overflow != 0 || target < 0 || target >= n)
+                throw py::value_error("the successors of node " + std::to_string(v) + " name " +
+                                      std::string(py::repr(items[x])) + ", not a node 0 .. " + std::to_string(n - 1));
+            list.pairs[at++] = static_cast<int32_t>(v);
+            list.pairs[at++] = static_cast<int32_t>(target);
+        }
+    }
+    return list;
+}
+
 namespace {
 
 // The node number of `node` in `index`, or -1 when it is not there.

@@ -8,6 +8,9 @@
 //     the lock released; anything else is read as a sequence of integers. Negative and
 //     out-of-range ids are a ValueError naming the first bad position, non-integers a
 //     TypeError, columns of different lengths a ValueError.
+//   - successor lists: row v lists the targets of node v's links (igraph's
+//     get_adjlist(mode="out")); a target that is not an integer of 0 .. rows-1 is a
+//     ValueError naming its row.
 //   - adjacency: NetworkX's dict of neighbour mappings (G._adj), nodes numbered in the
 //     dict's order; self-links are dropped, repeated links fold in the table.
 #pragma once
@@ -32,6 +35,9 @@ struct PairList {
 // largest id + 1, 0 without links).
 PairList pairsFromColumns(pybind11::handle sources, pybind11::handle targets,
                           std::optional<int64_t> numNodes);
+
+// The links v -> lists[v][x] of a network of len(lists) nodes.
+PairList pairsFromSuccessorLists(pybind11::handle lists);
 
 struct AdjacencyPairs {
     PairList whole;

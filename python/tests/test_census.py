@@ -163,3 +163,17 @@ def test_many_calls_keep_memory_flat():
     calls(10000)
     grown_kib = resident_kib() - before
     assert grown_kib < 1024, f"resident memory grew by {grown_kib} KiB over 10,000 rounds of calls"
+
+
+def test_census_dicts_list_the_types_in_class_order(tmp_path):
+    # 003, 012, 102, then classes 1 .. 13 as the README's class table numbers them.
+    assert velquor.CLASS_TYPES == (
+        "021D", "021C", "111U", "021U", "030T", "120U", "111D", "201", "030C", "120C", "120D", "210", "300"
+    )
+    assert velquor.TRIAD_TYPES == ("003", "012", "102") + velquor.CLASS_TYPES
+    assert velquor.TRIAD_CLASSES == (None, None, None) + tuple(range(1, 14))
+    path = tmp_path / "net.txt"
+    path.write_text("".join(f"{u}\t{v}\n" for u, v in zip(SOURCES, TARGETS)))
+    for got in (velquor.census(SOURCES, TARGETS, NODES), velquor.census_file(path)):
+        assert list(got) == list(velquor.TRIAD_TYPES)
+    assert velquor.census(SOURCES, TARGETS, NODES) == expected_small()

@@ -5,7 +5,9 @@
 import _thread
 import gzip
 import json
+import math
 import os
+import random
 import shutil
 import subprocess
 import threading
@@ -212,3 +214,51 @@ def test_keyboard_interrupt_stops_significance_promptly():
     assert time.monotonic() - start < 20
     # The module is usable afterwards.
     assert velquor.census([0, 1], [1, 2])["021C"] == 1
+
+
+def _profile_text(x, digits):
+    return "" if math.isnan(x) else "%.*g" % (digits, x)
+
+
+@needs_profile
+def test_significance_depends_on_the_network_not_on_the_node_order(tmp_path):
+    # One seed: DiGraphs of one network built in the file's order, in another order and with
+    # its ids as strings, the file itself and velquor-profile all give the same statistics.
+    path = TEST_DATA / NETWORKS[0]
+    sources, targets, _ = read_links(path)
+    links = list(zip(sources, targets))
+    shuffled = random.Random(2).sample(links, k=len(links))
+    graphs = [nx.DiGraph(links), nx.DiGraph(shuffled), nx.DiGraph((str(u), str(v)) for u, v in shuffled)]
+    assert list(graphs[0]) != list(graphs[1])
+    runs = [velquor.significance(x, random=20, seed=9) for x in graphs + [path]]
+    for other in runs[1:]:
+        for key in ("count", "mean", "sd", "z", "p", "profile", "z_defined"):
+            assert np.array_equal(other[key], runs[0][key], equal_nan=True), key
+    rows = {}
+    for line in run_profile(path, "--random", 20, "--seed", 9).splitlines()[1:]:
+        fields = line.split("\t")
+        rows[fields[1]] = fields[2:]
+    ours = runs[0]
+    for x, t in enumerate(ours["type"]):
+        z = ours["z_defined"][x]
+        assert rows[t] == [
+            str(ours["count"][x]),
+            _profile_text(ours["mean"][x], 10),
+            _profile_text(ours["sd"][x], 10),
+            _profile_text(ours["z"][x], 6) if z else "",
+            _profile_text(ours["p"][x], 6),
+            _profile_text(ours["profile"][x], 6) if z else "",
+        ], t
+
+
+def test_labelled_graphs_keep_their_node_order(tmp_path):
+    # Labels are numbered in the graph's order (a file's order of first appearance), so a
+    # graph of labels built in the file's order is the labelled file's network.
+    sources, targets, _ = read_links(TEST_DATA / NETWORKS[0])
+    links = [(f"n{u}", f"n{v}") for u, v in zip(sources, targets)]
+    path = tmp_path / "labels.txt"
+    path.write_text("".join(f"{u}\t{v}\n" for u, v in links))
+    by_file = velquor.significance(path, random=8, seed=4)
+    by_graph = velquor.significance(nx.DiGraph(links), random=8, seed=4)
+    for key in ("mean", "sd", "z", "p"):
+        assert np.array_equal(by_file[key], by_graph[key], equal_nan=True), key

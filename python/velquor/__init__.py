@@ -1,20 +1,30 @@
 """Velquor: the triad census of directed networks, exact at any size.
 
-Entry points (censuses are the 16 triad types in networkx.triadic_census's order,
-'003' .. '300', mapped to Python ints):
+Entry points:
 
-- triadic_census(G, nodelist=None): a NetworkX DiGraph, with NetworkX's semantics.
+- triadic_census(G, nodelist=None): a NetworkX DiGraph (or an igraph Graph), with
+  NetworkX's semantics and NetworkX's key order.
 - census(sources, targets, num_nodes=None): link columns (NumPy arrays of any integer
   dtype, read in place, or sequences of ints).
 - census_file(path, ...): a link-list file, plain or gzip, read as velquor-profile reads it.
 - node_roles(network): per node, its count in each of the 30 node positions (roles).
 - significance(network, random=R): the 13 class counts against R randomised networks.
+- quad_census(network): the counts of the 218 classes of 4-node sets.
 
-``network`` is a NetworkX DiGraph, a path of a link-list file, or a pair
-(sources, targets) of link columns. Counting runs in C++ with the interpreter's lock
-released, on all processors unless ``threads`` says otherwise.
+``network`` is a NetworkX DiGraph, a python-igraph Graph (directed; its vertex indexes are
+the nodes), a path of a link-list file, or a pair (sources, targets) of link columns.
+Counting runs in C++ with the interpreter's lock released, on all processors unless
+``threads`` says otherwise. Counts are exact Python ints.
+
+velquor's own tables list the 16 triad types as TRIAD_TYPES does: '003', '012', '102',
+then the 13 connected types in class order 1 .. 13 (CLASS_TYPES), with TRIAD_CLASSES
+giving each type's class number (None for the three unconnected ones). Installed by pip,
+the package is also NetworkX's backend ``velquor`` (networkx_backend.py).
 """
 
+import functools
+import gc
+import itertools
 import math
 import operator
 import os
@@ -24,30 +34,42 @@ from ._velquor import (
     CLASS_TYPES,
     ROLE_CLASSES,
     ROLE_NAMES,
-    TRIAD_TYPES,
     __version__,
     _adjacency_census,
     _census,
     _network_from_adjacency,
     _network_from_columns,
+    _network_from_successor_lists,
     _network_from_file,
     _node_roles,
+    _quad_census,
+    _quad_classes,
     _significance,
-    census,
 )
+from ._velquor import census as _columns_census
 
 __all__ = [
     "CLASS_TYPES",
     "ROLE_CLASSES",
     "ROLE_NAMES",
+    "TRIAD_CLASSES",
     "TRIAD_TYPES",
     "NodeRoles",
     "census",
     "census_file",
     "node_roles",
+    "quad_census",
     "significance",
     "triadic_census",
 ]
+
+# The 16 types in velquor's order and the class number of each (None: not connected).
+TRIAD_TYPES = ("003", "012", "102") + CLASS_TYPES
+TRIAD_CLASSES = (None, None, None) + tuple(range(1, len(CLASS_TYPES) + 1))
+
+
+def _in_class_order(census):
+    return {t: census[t] for t in TRIAD_TYPES}
 
 
 def _networkx():
@@ -76,13 +98,72 @@ def triadic_census(G, nodelist=None, *, threads=0):
     G), only the triads with at least one node of the list are counted, as NetworkX
     documents; an empty list gives all zeros. (NetworkX 2.8 and 3.6 miscount node lists
     in graphs with self-loops; velquor ignores self-loops there too.) ``threads``:
-    processors to count on (0: all).
+    processors to count on (0: all). The keys are in NetworkX's order.
+
+    G may also be a directed python-igraph Graph: its vertex indexes are the nodes (and
+    the node list's), so the counts are those of Graph.triad_census().
 
     Raises networkx.NetworkXNotImplemented ("not implemented for undirected type") for an
     undirected graph, and ValueError ("nodelist includes duplicate nodes or nodes not in
     G") for a node list that names a node twice or a node not in G, as NetworkX does.
     """
+    if _is_igraph(G):
+        return _igraph_census(G, nodelist, threads)
     return _adjacency_census(_adjacency(G), nodelist, threads)
+
+
+def _is_igraph(network):
+    return hasattr(network, "get_edgelist") and type(network).__module__.split(".")[0] == "igraph"
+
+
+def _igraph_network(graph):
+    if not graph.is_directed():
+        raise ValueError("velquor counts directed networks: the igraph Graph is undirected (as_directed() makes one)")
+    # igraph's successor lists are made in C; the collector is held off meanwhile, as
+    # it would walk the growing lists again and again (5 times slower).
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        lists = graph.get_adjlist(mode="out")
+    finally:
+        if collecting:
+            gc.enable()
+    return _network_from_successor_lists(lists)
+
+
+def _igraph_census(graph, nodelist, threads):
+    whole = _census(_igraph_network(graph), threads)
+    if nodelist is None:
+        return whole
+    # The triads with a listed node: all of them less those among the other nodes.
+    n = graph.vcount()
+    listed = set()
+    for v in nodelist:
+        if type(v) is bool or not isinstance(v, int) or not 0 <= v < n or v in listed:
+            raise ValueError("nodelist includes duplicate nodes or nodes not in G")
+        listed.add(v)
+    others = _census(_igraph_network(graph.induced_subgraph(sorted(set(range(n)) - listed))), threads)
+    return {t: whole[t] - others[t] for t in whole}
+
+
+def census(sources, targets, num_nodes=None, *, threads=0):
+    """Triad census of the directed network with the links sources[x] -> targets[x].
+
+    sources, targets: equally long sequences of node ids: NumPy arrays of any integer
+        dtype (read in place, any stride), array.array, lists, tuples, ranges.
+    num_nodes: the network has the nodes 0 .. num_nodes-1 (default: the largest id + 1);
+        nodes that no link names are isolated and take part in the census.
+    threads: processors to count on (0: all).
+
+    Returns the 16 triad types in TRIAD_TYPES's order ('003', '012', '102', then class 1
+    '021D' .. class 13 '300') mapped to their counts. Repeated links count once; a link
+    and its reverse make a mutual pair; self-links are ignored.
+
+    Raises ValueError for columns of different lengths or not one-dimensional, and for a
+    negative id or one not below num_nodes (naming the first bad position); TypeError for
+    a non-integer id; MemoryError when memory runs out.
+    """
+    return _in_class_order(_columns_census(sources, targets, num_nodes, threads=threads))
 
 
 def _read_file(path, delimiter, header, num_nodes):
@@ -111,23 +192,56 @@ def census_file(path, *, delimiter=None, header=None, num_nodes=None, threads=0)
     ``num_nodes`` N they are 0 .. N-1 and every name must be an integer below N, so nodes
     that no link names take part as isolated nodes.
 
-    Returns the 16-type census dict. Raises FileNotFoundError, and ValueError
-    "path:line: reason" for a malformed file.
+    Returns the 16-type census dict in TRIAD_TYPES's order. Raises FileNotFoundError,
+    and ValueError "path:line: reason" for a malformed file.
     """
-    return _census(_read_file(path, delimiter, header, num_nodes), threads)
+    return _in_class_order(_census(_read_file(path, delimiter, header, num_nodes), threads))
 
 
-def _network(network, num_nodes, delimiter, header):
+def _network(network, num_nodes, delimiter, header, file_order=False):
+    """The network of any input kind; with file_order, a NetworkX graph's nodes are numbered
+    as _file_order says (the numbering the randomised networks are drawn over)."""
     if isinstance(network, (str, bytes, os.PathLike)):
         return _read_file(network, delimiter, header, num_nodes)
     if isinstance(network, tuple) and len(network) == 2:
         return _network_from_columns(network[0], network[1], num_nodes)
+    if _is_igraph(network):
+        return _igraph_network(network)
     if hasattr(network, "is_directed") and hasattr(network, "adjacency"):
-        return _network_from_adjacency(_adjacency(network))
+        adj = _adjacency(network)
+        if file_order:
+            adj = {v: adj[v] for v in _file_order(adj)}
+        return _network_from_adjacency(adj)
     raise TypeError(
-        "network must be a NetworkX DiGraph, a path of a link-list file or a pair (sources, targets), "
-        f"not {type(network).__name__}"
+        "network must be a NetworkX DiGraph, an igraph Graph, a path of a link-list file or a pair "
+        f"(sources, targets), not {type(network).__name__}"
     )
+
+
+# velquor-profile reads a name as an integer id when it is a decimal integer of at most
+# 18 significant digits.
+_MAX_FILE_ID = 10**18
+
+
+def _file_order(nodes):
+    """The nodes in the order velquor-profile numbers the same network read from a file:
+    increasing ids when every node is a non-negative integer below 10**18 (or every one is
+    a string of decimal digits, as the file holds ids), else the given order (the reader
+    numbers labels in order of first appearance, which a graph built from the file's lines
+    keeps: networkx.read_edgelist does)."""
+    nodes = list(nodes)
+    ids = []
+    for v in nodes:
+        if isinstance(v, str):
+            ok = v.isascii() and v.isdigit() and len(v.lstrip("0")) <= 18
+            ids.append(int(v) if ok else None)
+        elif type(v) is not bool and hasattr(v, "__index__"):
+            ids.append(operator.index(v))
+        else:
+            return nodes
+    if any(i is None or not 0 <= i < _MAX_FILE_ID for i in ids) or len({type(v) is str for v in nodes}) > 1:
+        return nodes
+    return [nodes[x] for x in sorted(range(len(nodes)), key=ids.__getitem__)]
 
 
 # The ranges velquor-profile accepts for --random, --switches and --seed.
@@ -165,7 +279,8 @@ def node_roles(network, *, num_nodes=None, delimiter=None, header=None, threads=
     """Per-node roles: for every node, its count in each of the 30 node positions of the
     13 motif classes, numbered as velquor-profile --node-roles numbers them.
 
-    ``network``: a NetworkX DiGraph (rows in G's node order), a path of a link-list file
+    ``network``: a NetworkX DiGraph (rows in G's node order), an igraph Graph (rows for its
+    vertex indexes), a path of a link-list file
     (read as census_file reads it, with its ``delimiter``, ``header`` and ``num_nodes``;
     rows in the reader's node order, as velquor-profile lists them) or a pair
     (sources, targets) of link columns (rows for nodes 0 .. num_nodes-1).
@@ -186,9 +301,16 @@ def significance(
 
     The randomised networks keep every node's in-, out- and mutual degree (switches of
     links, ``switches`` trials per link); they and so every number depend only on the
-    network, ``seed`` and ``switches``, never on ``threads``, and are those of
-    ``velquor-profile --random R --switches Q --seed S`` for the same file. ``network`` as
-    for node_roles.
+    network, ``seed`` and ``switches``, never on ``threads`` or on the order in which a
+    graph's nodes were added, and are those of ``velquor-profile --random R --switches Q
+    --seed S`` for the same file. ``network`` as for node_roles.
+
+    The randomised networks are drawn over a numbering of the nodes, the one velquor-profile
+    gives the file: a NetworkX graph whose nodes are all non-negative integers (below
+    10**18), or all strings of decimal digits, is numbered by increasing id; one with other
+    labels in its node order (the order of first appearance in the file, when the graph was
+    read from it, as networkx.read_edgelist reads it). An igraph Graph and link columns
+    are numbered by their ids.
 
     Returns a dict of NumPy arrays over the 13 classes (class 1 first): 'class', 'type'
     (a list of names), 'count', 'mean', 'sd' (sample sd), 'z' ((count - mean) / sd, NaN
@@ -204,10 +326,71 @@ def significance(
     A KeyboardInterrupt (Ctrl-C) stops the run within a fraction of a second.
     """
     random, switches, seed = _null_options(random, switches, seed)
-    net = _network(network, num_nodes, delimiter, header)
+    net = _network(network, num_nodes, delimiter, header, file_order=True)
     result = _significance(net, random, switches, seed, threads)
     if as_frame:
         import pandas
 
         return pandas.DataFrame({k: v for k, v in result.items()}).set_index("type")
+    return result
+
+
+@functools.lru_cache(maxsize=None)
+def _quad_table():
+    """Per 4-node class (class 1 first): number, connected, skeleton, representative code,
+    and igraph's size-4 isoclass number (None when igraph cannot be imported)."""
+    classes = _quad_classes()
+    try:
+        import igraph
+    except ImportError:
+        return tuple(c + (None,) for c in classes)
+    number_of_code = {code: x for x, (_, _, _, code) in enumerate(classes)}
+    isoclass = [None] * len(classes)
+    for k in range(len(classes)):
+        isoclass[number_of_code[_canonical_code(igraph.Graph.Isoclass(4, k, directed=True).get_edgelist())]] = k
+    return tuple(c + (k,) for c, k in zip(classes, isoclass))
+
+
+_QUAD_PAIRS = [(i, j) for i in range(4) for j in range(4) if i != j]
+
+
+def _canonical_code(edges):
+    """The smallest 12-bit code (pairs (0,1) (0,2) (0,3) (1,0) .. (3,2), first = most
+    significant) of the relabellings of a 4-node graph's edges: the class representative."""
+    best = None
+    for p in itertools.permutations(range(4)):
+        moved = {(p[i], p[j]) for i, j in edges}
+        code = "".join("1" if pair in moved else "0" for pair in _QUAD_PAIRS)
+        best = code if best is None or code < best else best
+    return best
+
+
+def quad_census(network, *, threads=0, num_nodes=None, delimiter=None, header=None, as_frame=False):
+    """The 4-node census: for every set of four nodes, which of the 218 classes of directed
+    graphs on four nodes the links among them form (199 weakly connected, 19 not).
+
+    ``network`` as for node_roles (isolated nodes take part in the unconnected classes).
+    Returns a dict of lists over the 218 classes (class 1 first): 'class' (1 .. 218),
+    'code' (the class's canonical code: the smallest over relabellings of the 12 link bits
+    of the ordered pairs (0,1) (0,2) (0,3) (1,0) (1,2) (1,3) (2,0) (2,1) (2,3) (3,0) (3,1)
+    (3,2), most significant first), 'skeleton' (the undirected shape of its linked pairs),
+    'connected', 'igraph' (igraph's isoclass number of the class, the index of its count
+    in Graph.motifs_randesu(size=4); None without igraph) and 'count' (exact ints). With
+    ``as_frame=True``, a pandas DataFrame of the same columns indexed by class.
+    """
+    net = _network(network, num_nodes, delimiter, header)
+    counts = _quad_census(net, threads)
+    table = _quad_table()
+    result = {
+        "class": [c[0] for c in table],
+        "code": [c[3] for c in table],
+        "skeleton": [c[2] for c in table],
+        "connected": [c[1] for c in table],
+        "igraph": [c[4] for c in table],
+        "count": counts,
+    }
+    if as_frame:
+        import pandas
+
+        return pandas.DataFrame(result).set_index("class")
     return result

@@ -9,11 +9,12 @@ import numpy.typing
 
 _Ids = Union[Sequence[int], numpy.typing.NDArray[numpy.integer[Any]], Iterable[int]]
 _Path = Union[str, bytes, os.PathLike[str]]
-# A NetworkX DiGraph, a link-list file, or link columns (sources, targets).
+# A NetworkX DiGraph, an igraph Graph, a link-list file, or link columns (sources, targets).
 _NetworkLike = Union[Any, _Path, tuple[_Ids, _Ids]]
 
 __version__: Final[str]
-TRIAD_TYPES: Final[tuple[str, ...]]   # the 16 types, NetworkX's order
+TRIAD_TYPES: Final[tuple[str, ...]]   # the 16 types: 003, 012, 102, then classes 1 .. 13
+TRIAD_CLASSES: Final[tuple[Optional[int], ...]]  # the class of each type (None: unconnected)
 CLASS_TYPES: Final[tuple[str, ...]]   # the type of motif class 1 .. 13
 ROLE_NAMES: Final[tuple[str, ...]]    # the 30 roles
 ROLE_CLASSES: Final[tuple[int, ...]]  # the motif class of each role
@@ -26,6 +27,15 @@ def census(
     threads: int = 0,
 ) -> dict[str, int]: ...
 def triadic_census(G: Any, nodelist: Optional[Iterable[Any]] = None, *, threads: int = 0) -> dict[str, int]: ...
+def quad_census(
+    network: _NetworkLike,
+    *,
+    threads: int = 0,
+    num_nodes: Optional[int] = None,
+    delimiter: Optional[str] = None,
+    header: Optional[bool] = None,
+    as_frame: bool = False,
+) -> Any: ...
 def census_file(
     path: _Path,
     *,
