@@ -16,12 +16,14 @@
 #include <string>
 
 #include "core/census.h"
+#include "core/full_census.h"
 #include "core/quad_census.h"
 #include "core/quad_classes.h"
 #include "core/roles.h"
 #include "network.h"
 #include "python_input.h"
 #include "triad_census.h"
+#include "random/uman.h"
 #include "velquor_version.h"
 
 namespace py = pybind11;
@@ -183,6 +185,53 @@ py::dict networkSignificance(const PyNetwork& net, int networks, double switches
     return result;
 }
 
+// The exact U|MAN statistics of a network's census: the 13 classes as networkSignificance
+// gives them (p NaN: nothing is sampled), and the 16 types' means and 16 x 16 covariance in
+// velquor-profile's row order (003, 012, 102, then the types of classes 1 .. 13).
+py::dict networkUman(const PyNetwork& net, int threads) {
+    threads = checkedThreads(threads);
+    UmanSignificance u;
+    Significance s;
+    {
+        py::gil_scoped_release release;
+        u = umanSignificance(fullCensus(*net.table, net.nodeCount, threads));
+        s = classSignificance(u);
+    }
+    py::array_t<int64_t> classes(kClassCount), counts(kClassCount);
+    py::array_t<bool> zDefined(kClassCount);
+    py::list types, order;
+    for (int c = 0; c < kClassCount; ++c) {
+        classes.mutable_data()[c] = c + 1;
+        counts.mutable_data()[c] = static_cast<int64_t>(s.real[static_cast<size_t>(c)]);
+        zDefined.mutable_data()[c] = s.zDefined[static_cast<size_t>(c)];
+        types.append(py::str(triadTypeName(c + 1)));
+    }
+    std::vector<size_t> rows = {0, 1, 2};
+    for (int c = 1; c <= kClassCount; ++c) rows.push_back(static_cast<size_t>(triadTypeOfClass(c)));
+    py::array_t<double> covariance({kTriadTypeCount, kTriadTypeCount}), typeMean(kTriadTypeCount);
+    for (size_t a = 0; a < rows.size(); ++a) {
+        order.append(py::str(kTriadTypeNames[rows[a]]));
+        typeMean.mutable_data()[a] = u.mean[rows[a]];
+        for (size_t b = 0; b < rows.size(); ++b) covariance.mutable_data()[a * rows.size() + b] = u.covariance[rows[a]][rows[b]];
+    }
+    py::dict result;
+    result["class"] = classes;
+    result["type"] = types;
+    result["count"] = counts;
+    result["mean"] = floats(s.mean);
+    result["sd"] = floats(s.sd);
+    result["z"] = floats(s.z);
+    result["p"] = floats(s.p);
+    result["profile"] = floats(s.profile);
+    result["z_defined"] = zDefined;
+    result["covariance_types"] = order;
+    result["type_mean"] = typeMean;
+    result["covariance"] = covariance;
+    result["dyads"] = py::make_tuple(py::int_(u.dyads.mutual), py::int_(u.dyads.asymmetric),
+                                     py::reinterpret_steal<py::object>(PyLong_FromString(toDecimal(u.dyads.null()).c_str(), nullptr, 10)));
+    return result;
+}
+
 }  // namespace
 
 }  // namespace velquor
@@ -248,4 +297,6 @@ a non-integer id; MemoryError when memory runs out.)doc");
           "int64 array (nodes, 30): each node's count at each role, rows in the network's node order.");
     m.def("_significance", &networkSignificance, py::arg("network"), py::arg("random"), py::arg("switches"),
           py::arg("seed"), py::arg("threads"), "Significance of the 13 class counts against randomised networks.");
+    m.def("_uman", &networkUman, py::arg("network"), py::arg("threads"),
+          "The exact U|MAN statistics of a _Network's census (classes, and the 16 types' covariance).");
 }

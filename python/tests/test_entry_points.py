@@ -181,6 +181,24 @@ def test_significance_is_that_of_velquor_profile(name, random, switches, seed):
                 assert ours[key][x] == pytest.approx(row[theirs], rel=1e-5, abs=1e-9), (t, key)
 
 
+@needs_profile
+@pytest.mark.parametrize("name", NETWORKS[:2])
+def test_uman_is_that_of_velquor_profile(name):
+    report = json.loads(run_profile(TEST_DATA / name, "-f", "json", "--null", "uman"))
+    rows = {row["type"]: row for row in report["types"]}
+    ours = velquor.significance(TEST_DATA / name, null="uman")
+    for x, t in enumerate(ours["type"]):
+        for key, theirs in (("mean", "mean"), ("sd", "sd"), ("z", "z"), ("profile", "sp")):
+            if rows[t][theirs] is None:
+                assert np.isnan(ours[key][x]) and not ours["z_defined"][x]
+            else:
+                assert ours[key][x] == pytest.approx(rows[t][theirs], rel=1e-5, abs=1e-9), (t, key)
+    assert np.isnan(ours["p"]).all()
+    assert ours["covariance_types"] == [row["type"] for row in report["types"]]
+    assert np.allclose(ours["covariance"], np.array(report["covariance"]), rtol=1e-15, atol=0)
+    assert ours["dyads"] == tuple(report["uman"][k] for k in ("mutual", "asymmetric", "null"))
+
+
 def test_significance_as_frame():
     pandas = pytest.importorskip("pandas")
     frame = velquor.significance(TEST_DATA / NETWORKS[0], random=4, as_frame=True)
@@ -195,6 +213,9 @@ def test_significance_as_frame():
         ((np.array([0, 1]), np.array([1, 2])), {"random": 2, "threads": -1}, ValueError, "threads must be"),
         ([0, 1], {"random": 2}, TypeError, "network must be a NetworkX DiGraph"),
         (nx.Graph([(0, 1)]), {"random": 2}, nx.NetworkXNotImplemented, "undirected"),
+        ((np.array([0, 1]), np.array([1, 2])), {"null": "uman", "random": 2}, ValueError, "leave out random"),
+        ((np.array([0, 1]), np.array([1, 2])), {"null": "exact"}, ValueError, "null must be"),
+        ((np.array([0, 1]), np.array([1, 2])), {}, TypeError, "needs random=R"),
     ],
 )
 def test_significance_errors(network, options, error, message):

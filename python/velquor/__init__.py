@@ -45,6 +45,7 @@ from ._velquor import (
     _quad_census,
     _quad_classes,
     _significance,
+    _uman,
 )
 from ._velquor import census as _columns_census
 
@@ -295,9 +296,25 @@ def node_roles(network, *, num_nodes=None, delimiter=None, header=None, threads=
 
 
 def significance(
-    network, *, random, switches=10.0, seed=1, threads=0, num_nodes=None, delimiter=None, header=None, as_frame=False
+    network,
+    *,
+    random=None,
+    null=None,
+    switches=10.0,
+    seed=1,
+    threads=0,
+    num_nodes=None,
+    delimiter=None,
+    header=None,
+    as_frame=False,
 ):
-    """Significance of the 13 motif class counts against ``random`` randomised networks.
+    """Significance of the 13 motif class counts against a null model.
+
+    ``null="switch"`` (the default when ``random`` is given) compares with ``random``
+    randomised networks; ``null="uman"`` (no ``random``) with the exact U|MAN null, every
+    network with the same numbers of nodes and of mutual, one-way and unlinked pairs equally
+    likely, whose moments are closed-form: nothing is sampled, and the numbers are those of
+    ``velquor-profile --null uman`` for the same file.
 
     The randomised networks keep every node's in-, out- and mutual degree (switches of
     links, ``switches`` trials per link); they and so every number depend only on the
@@ -313,10 +330,14 @@ def significance(
     are numbered by their ids.
 
     Returns a dict of NumPy arrays over the 13 classes (class 1 first): 'class', 'type'
-    (a list of names), 'count', 'mean', 'sd' (sample sd), 'z' ((count - mean) / sd, NaN
-    where sd is 0), 'p' (two-sided empirical p with the add-one correction), 'profile'
-    (z over the norm of the defined z's) and 'z_defined'. With ``as_frame=True``, a
-    pandas DataFrame of the same columns indexed by type (needs pandas).
+    (a list of names), 'count', 'mean', 'sd' (sample sd; under U|MAN the exact one), 'z'
+    ((count - mean) / sd, NaN where sd is 0), 'p' (two-sided empirical p with the add-one
+    correction, never below 2 / (random + 1); NaN under U|MAN), 'profile' (z over the norm
+    of the defined z's) and 'z_defined'. Under U|MAN also 'covariance_types' (the 16 types:
+    003, 012, 102, then those of classes 1 .. 13), 'type_mean' and 'covariance' (16 x 16) in
+    that order, and 'dyads' (mutual, one-way, unlinked pairs). With ``as_frame=True``, a
+    pandas DataFrame of the per-class columns indexed by type (needs pandas; under U|MAN the
+    others are in its ``attrs``).
 
     ``random``, ``switches`` and ``seed`` take what velquor-profile takes: random 0 ..
     100000000, switches above 0 and at most 1000000, seed 0 .. 2**64 - 1 (ValueError
@@ -325,13 +346,26 @@ def significance(
 
     A KeyboardInterrupt (Ctrl-C) stops the run within a fraction of a second.
     """
-    random, switches, seed = _null_options(random, switches, seed)
-    net = _network(network, num_nodes, delimiter, header, file_order=True)
-    result = _significance(net, random, switches, seed, threads)
+    if null not in (None, "switch", "uman"):
+        raise ValueError(f"null must be 'switch' or 'uman', not {null!r}")
+    if null == "uman":
+        if random is not None:
+            raise ValueError("null='uman' is exact and makes no randomised networks: leave out random")
+        net = _network(network, num_nodes, delimiter, header, file_order=True)
+        result = _uman(net, threads)
+    else:
+        if random is None:
+            raise TypeError("significance needs random=R (randomised networks) or null='uman'")
+        random, switches, seed = _null_options(random, switches, seed)
+        net = _network(network, num_nodes, delimiter, header, file_order=True)
+        result = _significance(net, random, switches, seed, threads)
     if as_frame:
         import pandas
 
-        return pandas.DataFrame({k: v for k, v in result.items()}).set_index("type")
+        columns = ("class", "type", "count", "mean", "sd", "z", "p", "profile", "z_defined")
+        frame = pandas.DataFrame({k: result[k] for k in columns}).set_index("type")
+        frame.attrs.update({k: v for k, v in result.items() if k not in columns})
+        return frame
     return result
 
 

@@ -63,7 +63,8 @@ def node_roles(
 def significance(
     network: _NetworkLike,
     *,
-    random: int,
+    random: Optional[int] = None,
+    null: Optional[Literal["switch", "uman"]] = None,
     switches: float = 10.0,
     seed: int = 1,
     threads: int = 0,
@@ -76,7 +77,8 @@ def significance(
 def significance(
     network: _NetworkLike,
     *,
-    random: int,
+    random: Optional[int] = None,
+    null: Optional[Literal["switch", "uman"]] = None,
     switches: float = 10.0,
     seed: int = 1,
     threads: int = 0,
