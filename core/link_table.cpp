@@ -6,6 +6,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "huge_pages.h"
 #include "threads.h"
 
 namespace velquor {
@@ -85,22 +86,87 @@ void radixSort(std::vector<Key>& keys, uint64_t largest, int threads = 1) {
     }
 }
 
+// The passes of the build run on threads over slices of the pairs or ranges of the nodes.
+// A pass is worth a thread for each kPassWork units of its work (pairs or list entries);
+// below that it stays on the calling thread, whose start costs nothing.
+constexpr uint64_t kPassWork = uint64_t{1} << 15;
+
+int passThreads(int threads, uint64_t work) {
+    return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(threads), work / kPassWork)));
+}
+
+// Runs body(begin, end) over `threads` equal slices of 0 .. size, each on its own thread.
+template <class Body>
+void forSlices(int threads, size_t size, const Body& body) {
+    if (threads <= 1) {
+        body(size_t{0}, size);
+        return;
+    }
+    const size_t slices = static_cast<size_t>(threads);
+    runTasks(threads, threads, [&](int task, int) {
+        const size_t t = static_cast<size_t>(task);
+        body(size * t / slices, size * (t + 1) / slices);
+    });
+}
+
+// Runs body(lo, hi) over ranges of the nodes 0 .. a-1 holding about equal shares of the
+// list entries start[0] .. start[a], a few ranges a thread, so that a thread that is done
+// early takes another.
+template <class Body>
+void forNodeRanges(int threads, const uint64_t* start, uint32_t a, const Body& body) {
+    if (threads <= 1) {
+        body(uint32_t{0}, a);
+        return;
+    }
+    const int tasks = 4 * threads;
+    std::vector<uint32_t> bounds(static_cast<size_t>(tasks) + 1, a);
+    bounds[0] = 0;
+    const uint64_t total = start[a] + a;
+    for (int x = 1; x < tasks; ++x) {
+        const uint64_t target = total / static_cast<uint64_t>(tasks) * static_cast<uint64_t>(x);
+        uint32_t lo = bounds[static_cast<size_t>(x) - 1], hi = a;
+        while (lo < hi) {  // the first node v with start[v] + v >= target
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (start[mid] + mid < target) lo = mid + 1;
+            else hi = mid;
+        }
+        bounds[static_cast<size_t>(x)] = lo;
+    }
+    runTasks(tasks, threads, [&](int task, int) {
+        const size_t t = static_cast<size_t>(task);
+        if (bounds[t] < bounds[t + 1]) body(bounds[t], bounds[t + 1]);
+    });
+}
+
 // Renumbers the node numbers in `pairs` (each in 0 .. n-1) to compact ones in place and
 // fills `ids` with the original number of each compact node. Dense numbering uses one
-// array over 0 .. n-1; sparse numbering (n far above the number of links) sorts the ids
-// in use and finds each through a bucket table on its high bits, so memory follows the
-// links and not the largest node number.
-void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids) {
+// array over 0 .. n-1, marked and rewritten on threads; sparse numbering (n far above the
+// number of links) sorts the ids in use and finds each through a bucket table on its high
+// bits, so memory follows the links and not the largest node number.
+void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids, int threads) {
+    const int t = passThreads(threads, pairs.size() / 2);
+    int32_t* values = pairs.data();
     if (static_cast<uint64_t>(n) <= 2 * static_cast<uint64_t>(pairs.size()) + 4096) {
-        std::vector<int32_t> map(static_cast<size_t>(n), 0);
-        for (int32_t v : pairs) map[v] = 1;
+        std::vector<int32_t> map;
+        reserveLarge(map, static_cast<size_t>(n));
+        map.assign(static_cast<size_t>(n), 0);
+        int32_t* marks = map.data();
+        forSlices(t, pairs.size(), [=](size_t begin, size_t end) {
+            // Several threads may mark one node: each stores the same 1.
+            for (size_t x = begin; x < end; ++x) __atomic_store_n(&marks[values[x]], 1, __ATOMIC_RELAXED);
+        });
         int32_t next = 0;
+        size_t active = 0;
+        for (int32_t v = 0; v < n; ++v) active += map[v] != 0;
+        reserveLarge(ids, active);
         for (int32_t v = 0; v < n; ++v) {
             if (!map[v]) continue;
             ids.push_back(v);
             map[v] = next++;
         }
-        for (int32_t& v : pairs) v = map[v];
+        forSlices(t, pairs.size(), [=](size_t begin, size_t end) {
+            for (size_t x = begin; x < end; ++x) values[x] = marks[values[x]];
+        });
         return;
     }
     ids = pairs;
@@ -116,33 +182,44 @@ void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids)
         while (x < ids.size() && (static_cast<size_t>(ids[x]) >> shift) < b) ++x;
         first[b] = static_cast<uint32_t>(x);
     }
-    for (int32_t& v : pairs) {
-        const size_t b = static_cast<size_t>(v) >> shift;
-        v = static_cast<int32_t>(std::lower_bound(ids.begin() + first[b], ids.begin() + first[b + 1], v) - ids.begin());
-    }
+    const int32_t* sorted = ids.data();
+    const uint32_t* bucketFirst = first.data();
+    forSlices(t, pairs.size(), [=](size_t begin, size_t end) {
+        for (size_t y = begin; y < end; ++y) {
+            const size_t b = static_cast<size_t>(values[y]) >> shift;
+            values[y] = static_cast<int32_t>(
+                std::lower_bound(sorted + bucketFirst[b], sorted + bucketFirst[b + 1], values[y]) - sorted);
+        }
+    });
 }
 
 // Bit rows pay off when a node's neighbours fill a good part of a row: on average at least
 // one linked node in 64. They are kept within 256 MiB.
-void addBitRows(LinkTable& table) {
+void addBitRows(LinkTable& table, int threads) {
     const uint64_t a = table.nodeIds.size();
     const uint64_t words = (a + 63) / 64;
     if (a == 0 || table.entries.size() * 64 < a * a || a * words * 3 * 8 > (uint64_t{256} << 20))
         return;
     table.bitWords = static_cast<uint32_t>(words);
+    reserveLarge(table.bitRows, a * words * 3);
     table.bitRows.assign(a * words * 3, 0);
-    for (uint64_t v = 0; v < a; ++v) {
-        uint64_t* row = table.bitRows.data() + v * words * 3;
-        for (uint64_t e = table.start[v]; e < table.start[v + 1]; ++e) {
-            const uint32_t k = table.entries[e] >> 2, type = table.entries[e] & 3;
-            row[(k >> 6) * 3 + type - 1] |= uint64_t{1} << (k & 63);
-        }
-    }
+    const LinkTable& t = table;
+    uint64_t* rows = table.bitRows.data();
+    forNodeRanges(passThreads(threads, t.entries.size()), t.start.data(), static_cast<uint32_t>(a),
+                  [&t, rows, words](uint32_t lo, uint32_t hi) {
+                      for (uint64_t v = lo; v < hi; ++v) {
+                          uint64_t* row = rows + v * words * 3;
+                          for (uint64_t e = t.start[v]; e < t.start[v + 1]; ++e) {
+                              const uint32_t k = t.entries[e] >> 2, type = t.entries[e] & 3;
+                              row[(k >> 6) * 3 + type - 1] |= uint64_t{1} << (k & 63);
+                          }
+                      }
+                  });
 }
 
 // Hub rows cost a quarter byte a node each; they are kept within four bytes a link, and
 // given only to nodes with more than 64 higher neighbours.
-void addHubRows(LinkTable& table) {
+void addHubRows(LinkTable& table, int threads) {
     const uint64_t a = table.nodeIds.size();
     if (a == 0 || table.bitWords != 0) return;
     const uint64_t words = (a + 31) / 32;
@@ -156,139 +233,221 @@ void addHubRows(LinkTable& table) {
     const size_t hubs = static_cast<size_t>(std::min<uint64_t>(budget, upper.size()));
     std::partial_sort(upper.begin(), upper.begin() + static_cast<ptrdiff_t>(hubs), upper.end(),
                       [](const auto& x, const auto& y) { return x.first > y.first; });
+    reserveLarge(table.hubOf, a);
     table.hubOf.assign(a, -1);
     table.hubWords = static_cast<uint32_t>(words);
+    reserveLarge(table.hubRows, hubs * words);
     table.hubRows.assign(hubs * words, 0);
-    for (size_t h = 0; h < hubs; ++h) {
-        const uint32_t v = upper[h].second;
-        table.hubOf[v] = static_cast<int32_t>(h);
-        uint64_t* row = table.hubRows.data() + h * words;
-        for (uint64_t e = table.start[v]; e < table.start[v + 1]; ++e) {
-            const uint32_t k = table.entries[e] >> 2;
-            row[k >> 5] |= static_cast<uint64_t>(table.entries[e] & 3) << ((k & 31) * 2);
+    for (size_t h = 0; h < hubs; ++h) table.hubOf[upper[h].second] = static_cast<int32_t>(h);
+    const LinkTable& t = table;
+    uint64_t* rows = table.hubRows.data();
+    forSlices(passThreads(threads, hubs * words / 4), hubs, [&t, &upper, rows, words](size_t begin, size_t end) {
+        for (size_t h = begin; h < end; ++h) {
+            const uint32_t v = upper[h].second;
+            uint64_t* row = rows + h * words;
+            for (uint64_t e = t.start[v]; e < t.start[v + 1]; ++e) {
+                const uint32_t k = t.entries[e] >> 2;
+                row[k >> 5] |= static_cast<uint64_t>(t.entries[e] & 3) << ((k & 31) * 2);
+            }
         }
-    }
+    });
 }
 
 // The degree-ordered lists (see link_table.h): ranks by a counting sort on the number of
-// neighbours (stable, so ties keep the index order), then each list filled in increasing
-// rank by visiting the nodes in rank order and appending each to its lower-ranked
-// neighbours' lists.
-void addOrientedLists(LinkTable& table) {
-    const uint64_t a = table.nodeIds.size();
+// neighbours (stable, so ties keep the index order); then, on threads over ranges of the
+// nodes in index order (so each pass reads the neighbour lists as they lie), each node's
+// neighbours of higher rank counted, and then gathered into its rank's list and sorted (a
+// list holds at most about the square root of twice the linked pairs).
+void addOrientedLists(LinkTable& table, int threads) {
+    const uint32_t a = static_cast<uint32_t>(table.nodeIds.size());
     if (a == 0 || table.bitWords != 0) return;
-    const std::vector<uint64_t>& start = table.start;
+    const uint64_t* start = table.start.data();
+    const uint32_t* entries = table.entries.data();
     uint64_t widest = 0;
-    for (uint64_t v = 0; v < a; ++v) widest = std::max(widest, start[v + 1] - start[v]);
+    for (uint32_t v = 0; v < a; ++v) widest = std::max(widest, start[v + 1] - start[v]);
     std::vector<uint64_t> first(widest + 2, 0);
-    for (uint64_t v = 0; v < a; ++v) ++first[start[v + 1] - start[v] + 1];
+    for (uint32_t v = 0; v < a; ++v) ++first[start[v + 1] - start[v] + 1];
     for (uint64_t d = 0; d <= widest; ++d) first[d + 1] += first[d];
     std::vector<uint32_t>& node = table.rankedNode;
+    reserveLarge(node, a);
     node.resize(a);
-    std::vector<uint32_t> rank(a);
+    std::vector<uint32_t> rankOf;
+    reserveLarge(rankOf, a);
+    rankOf.resize(a);
     for (uint32_t v = 0; v < a; ++v) {
         const uint64_t r = first[start[v + 1] - start[v]]++;
         node[r] = v;
-        rank[v] = static_cast<uint32_t>(r);
+        rankOf[v] = static_cast<uint32_t>(r);
     }
     std::vector<uint64_t>().swap(first);
+    const uint32_t* rank = rankOf.data();
     std::vector<uint64_t>& at = table.orientedStart;
-    at.assign(a + 1, 0);
-    for (uint32_t v = 0; v < a; ++v)
-        for (uint64_t e = start[v]; e < start[v + 1]; ++e)
-            if (rank[table.entries[e] >> 2] < rank[v]) ++at[rank[table.entries[e] >> 2] + 1];
-    for (uint64_t r = 0; r < a; ++r) at[r + 1] += at[r];
+    reserveLarge(at, static_cast<size_t>(a) + 1);
+    at.assign(static_cast<size_t>(a) + 1, 0);
+    uint64_t* listStart = at.data();
+    const int t = passThreads(threads, table.entries.size());
+    forNodeRanges(t, start, a, [=](uint32_t lo, uint32_t hi) {
+        for (uint32_t v = lo; v < hi; ++v) {
+            const uint32_t r = rank[v];
+            uint64_t higher = 0;
+            for (uint64_t e = start[v]; e < start[v + 1]; ++e) higher += rank[entries[e] >> 2] > r;
+            listStart[r + 1] = higher;
+        }
+    });
+    for (uint32_t r = 0; r < a; ++r) at[r + 1] += at[r];
+    reserveLarge(table.oriented, at[a]);
     table.oriented.resize(at[a]);
-    std::vector<uint64_t> fill(at.begin(), at.end() - 1);
-    for (uint64_t r = 0; r < a; ++r) {
-        const uint32_t v = node[r];
-        for (uint64_t e = start[v]; e < start[v + 1]; ++e) {
-            const uint32_t lower = rank[table.entries[e] >> 2];
-            if (lower < r) table.oriented[fill[lower]++] = static_cast<uint32_t>(r << 2) | (table.entries[e] & 3);
+    uint32_t* oriented = table.oriented.data();
+    forNodeRanges(t, start, a, [=](uint32_t lo, uint32_t hi) {
+        for (uint32_t v = lo; v < hi; ++v) {
+            const uint32_t r = rank[v];
+            uint32_t* const list = oriented + listStart[r];
+            uint32_t* out = list;
+            for (uint64_t e = start[v]; e < start[v + 1]; ++e) {
+                const uint32_t higher = rank[entries[e] >> 2];
+                if (higher > r) *out++ = higher << 2 | (entries[e] & 3);
+            }
+            std::sort(list, out);
+        }
+    });
+}
+
+// The ends of the links s -> t between distinct nodes that lie in the nodes lo .. hi-1, each
+// put into its node's raw list at the next free slot from the end of the node's place. One
+// thread owns each range, reading every pair, so no slot is contended; raw lists hold every
+// link, repeats and both directions of a pair apart.
+void scatterEnds(const int32_t* pairs, size_t links, uint32_t lo, uint32_t hi, const uint64_t* start, uint32_t* left,
+                 uint32_t* raw) {
+    const uint32_t width = hi - lo;
+    for (size_t x = 0; x < links; ++x) {
+        const uint32_t s = static_cast<uint32_t>(pairs[2 * x]), t = static_cast<uint32_t>(pairs[2 * x + 1]);
+        if (s == t) continue;
+        const uint32_t type = s < t ? 1 : 2;
+        if (s - lo < width) raw[start[s] + --left[s]] = t << 2 | type;
+        if (t - lo < width) raw[start[t] + --left[t]] = s << 2 | type;
+    }
+}
+
+// Sorts raw list v in place and merges the entries of one neighbour (repeats, and the two
+// directions of a pair into type 3) at its start; returns the merged length and sets
+// `lower` to the neighbours below v.
+uint32_t mergeList(uint32_t* list, uint32_t length, uint32_t v, uint32_t& lower) {
+    if (length <= 16) {
+        for (uint32_t x = 1; x < length; ++x) {
+            const uint32_t e = list[x];
+            uint32_t y = x;
+            for (; y > 0 && list[y - 1] > e; --y) list[y] = list[y - 1];
+            list[y] = e;
+        }
+    } else {
+        std::sort(list, list + length);
+    }
+    uint32_t kept = 0, below = 0;
+    for (uint32_t x = 0; x < length; ++x) {
+        const uint32_t e = list[x];
+        if (kept > 0 && (list[kept - 1] >> 2) == (e >> 2)) {
+            list[kept - 1] |= e & 3;
+        } else {
+            list[kept++] = e;
+            below += (e >> 2) < v;
         }
     }
+    lower = below;
+    return kept;
 }
 
 // Fills the lists, rows and degree order of `table`, whose nodeCount and nodeIds are set,
 // from links between its compact nodes (each in 0 .. activeCount()-1), using up the pairs.
+//
+// Two passes over the pairs and one over the lists: each node's links counted, places laid
+// out by the counts, each link scattered straight into its two nodes' places (32-bit
+// entries; no key of every link, no second buffer of them), then each node's list sorted
+// and merged in its place (lists are short, so they sort in cache) and the merged lists
+// moved together. The scatter and the merge run on `threads` threads over node ranges,
+// and only the raw order within a node's place depends on them, which the merge sorts
+// away, so the table is the same for any thread count. The pairs are given back before
+// the degree order is made; the peak is the pairs and the raw lists, 16 bytes a link.
 void fillLinks(LinkTable* table, std::vector<int32_t>&& pairs, int threads) {
     if (threads <= 0) threads = availableProcessors();
-    const uint64_t a = table->nodeIds.size();
-
-    // One key per link between two nodes, lower << (bits + 2) | higher << 2 | type, sorted
-    // so that repeated and reverse links fall together. The pair list is given back as
-    // soon as the keys are made.
-    int bits = 1;
-    while ((uint64_t{1} << bits) < a) ++bits;
-    const uint64_t highMask = (uint64_t{1} << bits) - 1;
-    std::vector<uint64_t> keys;
+    const uint32_t a = static_cast<uint32_t>(table->nodeIds.size());
+    std::vector<uint64_t>& start = table->start;
+    std::vector<uint32_t>& entries = table->entries;
+    std::vector<uint32_t> length;
+    reserveLarge(length, a);
+    length.assign(a, 0);
+    reserveLarge(start, static_cast<size_t>(a) + 1);
+    start.assign(static_cast<size_t>(a) + 1, 0);
     {
         std::vector<int32_t> consumed(std::move(pairs));
-        size_t linked = 0;
-        for (size_t x = 0; x < consumed.size(); x += 2)
-            if (consumed[x] != consumed[x + 1]) ++linked;
-        keys.reserve(linked);
-        for (size_t x = 0; x < consumed.size(); x += 2) {
-            const uint64_t s = static_cast<uint32_t>(consumed[x]), t = static_cast<uint32_t>(consumed[x + 1]);
+        const size_t links = consumed.size() / 2;
+        const int32_t* linkPairs = consumed.data();
+        // Counting is one pass of increments, mostly in cache: it stays on one thread.
+        uint32_t* count = length.data();
+        for (size_t x = 0; x < links; ++x) {
+            const uint32_t s = static_cast<uint32_t>(linkPairs[2 * x]), t = static_cast<uint32_t>(linkPairs[2 * x + 1]);
             if (s == t) continue;
-            const uint64_t lo = s < t ? s : t, hi = s < t ? t : s;
-            keys.push_back(lo << (bits + 2) | hi << 2 | (s < t ? 1 : 2));
+            ++count[s];
+            ++count[t];
         }
-    }
-    radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3, threads);
-    size_t unique = 0;
-    for (size_t x = 0; x < keys.size(); ++x) {
-        if (unique > 0 && keys[unique - 1] >> 2 == keys[x] >> 2)
-            keys[unique - 1] |= keys[x] & 3;
-        else
-            keys[unique++] = keys[x];
-    }
-    keys.resize(unique);
-
-    // Each node's list is its lower neighbours, then its higher ones. Keys in (lower,
-    // higher) order append every node's higher neighbours in order; the same keys turned
-    // to (higher, lower) and sorted again append the lower ones, so both fills write
-    // sequentially and no list needs sorting.
-    std::vector<uint64_t>& start = table->start;
-    std::vector<uint32_t>& lower = table->lowerCount;
-    start.assign(a + 1, 0);
-    lower.assign(a, 0);
-    for (uint64_t key : keys) {
-        ++start[(key >> (bits + 2)) + 1];
-        ++start[((key >> 2) & highMask) + 1];
-        ++lower[(key >> 2) & highMask];
-    }
-    for (size_t v = 0; v < a; ++v) start[v + 1] += start[v];
-    table->entries.resize(start[a]);
-    uint32_t* entries = table->entries.data();
-    {
-        uint64_t node = 0, at = 0;
-        for (uint64_t& key : keys) {
-            const uint64_t lo = key >> (bits + 2), hi = (key >> 2) & highMask, type = key & 3;
-            if (lo != node || at == 0) {
-                node = lo;
-                at = start[lo] + lower[lo];
+        for (uint32_t v = 0; v < a; ++v) start[v + 1] = start[v] + count[v];
+        reserveLarge(entries, start[a]);
+        entries.resize(start[a]);
+        const uint64_t* place = start.data();
+        uint32_t* raw = entries.data();
+        // One range of about equal entries a thread: each range reads all the pairs.
+        const int t = passThreads(threads, links);
+        if (t == 1) {
+            scatterEnds(linkPairs, links, 0, a, place, count, raw);
+        } else {
+            std::vector<uint32_t> bounds(static_cast<size_t>(t) + 1, a);
+            bounds[0] = 0;
+            for (int r = 1; r < t; ++r) {
+                const uint64_t target = start[a] / static_cast<uint64_t>(t) * static_cast<uint64_t>(r);
+                bounds[static_cast<size_t>(r)] =
+                    static_cast<uint32_t>(std::lower_bound(place, place + a, target) - place);
             }
-            entries[at++] = static_cast<uint32_t>(hi << 2 | type);
-            key = hi << (bits + 2) | lo << 2 | type;
+            runTasks(t, t, [&](int task, int) {
+                const size_t r = static_cast<size_t>(task);
+                scatterEnds(linkPairs, links, bounds[r], bounds[r + 1], place, count, raw);
+            });
         }
     }
-    radixSort(keys, (highMask << (bits + 2)) | (highMask << 2) | 3, threads);
+    reserveLarge(table->lowerCount, a);
+    table->lowerCount.assign(a, 0);
     {
-        uint64_t node = 0, at = 0;
-        for (uint64_t key : keys) {
-            const uint64_t hi = key >> (bits + 2), lo = (key >> 2) & highMask, type = key & 3;
-            if (hi != node || at == 0) {
-                node = hi;
-                at = start[hi];
-            }
-            entries[at++] = static_cast<uint32_t>(lo << 2 | type);
-        }
+        uint32_t* raw = entries.data();
+        const uint64_t* place = start.data();
+        uint32_t* kept = length.data();
+        uint32_t* lower = table->lowerCount.data();
+        forNodeRanges(passThreads(threads, entries.size()), place, a, [=](uint32_t lo, uint32_t hi) {
+            for (uint32_t v = lo; v < hi; ++v)
+                kept[v] = mergeList(raw + place[v], static_cast<uint32_t>(place[v + 1] - place[v]), v, lower[v]);
+        });
     }
-    std::vector<uint64_t>().swap(keys);
-    addBitRows(*table);
-    addHubRows(*table);
-    addOrientedLists(*table);
+    // Move the merged lists together, in node order: every list moves down or stays.
+    uint64_t at = 0;
+    for (uint32_t v = 0; v < a; ++v) {
+        const uint64_t from = start[v];
+        if (from != at && length[v] > 0)
+            std::memmove(entries.data() + at, entries.data() + from, size_t{length[v]} * sizeof(uint32_t));
+        start[v] = at;
+        at += length[v];
+    }
+    start[a] = at;
+    std::vector<uint32_t>().swap(length);
+    // Repeats and reverse links merged away leave room that a copy gives back when it is
+    // worth it; the copy is made after the pairs are gone, so it adds nothing to the peak.
+    if (entries.size() - at > entries.size() / 8) {
+        std::vector<uint32_t> merged;
+        reserveLarge(merged, at);
+        merged.assign(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(at));
+        entries.swap(merged);
+    } else {
+        entries.resize(at);
+    }
+    addBitRows(*table, threads);
+    addHubRows(*table, threads);
+    addOrientedLists(*table, threads);
 }
 
 }  // namespace
@@ -300,7 +459,8 @@ std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs, int threads) {
     auto table = std::make_shared<LinkTable>();
     table->nodeCount = n;
-    renumber(n, pairs, table->nodeIds);
+    if (threads <= 0) threads = availableProcessors();
+    renumber(n, pairs, table->nodeIds, threads);
     if (static_cast<int64_t>(table->nodeIds.size()) > kMaxActiveNodes) throw std::length_error("too many active nodes");
     fillLinks(table.get(), std::move(pairs), threads);
     return table;
@@ -310,6 +470,7 @@ std::shared_ptr<LinkTable> buildLinkTableCompact(int32_t n, std::vector<int32_t>
     if (n > kMaxActiveNodes) throw std::length_error("too many active nodes");
     auto table = std::make_shared<LinkTable>();
     table->nodeCount = n;
+    reserveLarge(table->nodeIds, static_cast<size_t>(std::max(n, 0)));
     table->nodeIds.resize(static_cast<size_t>(std::max(n, 0)));
     std::iota(table->nodeIds.begin(), table->nodeIds.end(), 0);
     fillLinks(table.get(), std::move(pairs), threads);

@@ -91,8 +91,9 @@ constexpr int64_t kMaxActiveNodes = (int64_t{1} << 30) - 1;
 // number in 0 .. n-1. Throws std::bad_alloc when memory runs out; throws
 // std::length_error when more than kMaxActiveNodes nodes are active.
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_t pairCount);
-// The same from a pair list that the build may use up as working storage, sorting on
-// `threads` threads (0: all processors); the table is the same for any thread count.
+// The same from a pair list that the build uses up, built on `threads` threads (0: all
+// processors; a pass over fewer links than pay for a thread stays on fewer); the table is
+// the same for any thread count.
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, std::vector<int32_t>&& pairs, int threads = 1);
 
 // The table of links between nodes 0 .. n-1 that are all active, their numbering the table's

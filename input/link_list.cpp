@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "core/threads.h"
 #include "input/fields.h"
 #include "input/readers.h"
@@ -198,7 +199,7 @@ private:
 void reserveFor(std::vector<int32_t>& pairs, uint64_t bytes) {
     if (bytes == 0) return;
     try {
-        pairs.reserve(static_cast<size_t>(2 * ((bytes + 1) / 3 + 1)));
+        reserveLarge(pairs, static_cast<size_t>(2 * ((bytes + 1) / 3 + 1)));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

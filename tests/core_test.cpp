@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -109,6 +110,131 @@ TEST(Core, TableBuiltOnThreadsEqualsTheOneThreadBuild) {
         EXPECT_EQ(many->hubRows, one->hubRows);
     }
     EXPECT_EQ(countCodes(*one), countCodesParallel(*buildLinkTable(40000, std::move(pairs), 2), 2));
+}
+
+// The table as its definition in link_table.h says, from ordered maps: the active nodes in
+// index order, each node's neighbours with the pair's type, the ranks in (neighbours,
+// index) order and each rank's higher-ranked neighbours. Independent of the build's passes.
+struct ReferenceTable {
+    std::vector<int32_t> nodeIds;
+    std::vector<uint64_t> start;
+    std::vector<uint32_t> lowerCount, entries, rankedNode;
+    std::vector<uint64_t> orientedStart;
+    std::vector<uint32_t> oriented;
+};
+
+ReferenceTable referenceTable(const std::vector<int32_t>& pairs) {
+    std::map<int32_t, int32_t> compact;
+    for (int32_t v : pairs) compact[v] = 0;
+    ReferenceTable r;
+    for (auto& [id, index] : compact) {
+        index = static_cast<int32_t>(r.nodeIds.size());
+        r.nodeIds.push_back(id);
+    }
+    const size_t a = r.nodeIds.size();
+    std::vector<std::map<uint32_t, uint32_t>> neighbours(a);
+    for (size_t x = 0; x < pairs.size(); x += 2) {
+        const uint32_t s = static_cast<uint32_t>(compact[pairs[x]]), t = static_cast<uint32_t>(compact[pairs[x + 1]]);
+        if (s == t) continue;
+        neighbours[s][t] |= s < t ? 1 : 2;
+        neighbours[t][s] |= s < t ? 1 : 2;
+    }
+    r.start.push_back(0);
+    for (uint32_t v = 0; v < a; ++v) {
+        uint32_t lower = 0;
+        for (const auto& [k, type] : neighbours[v]) {
+            r.entries.push_back(k << 2 | type);
+            lower += k < v;
+        }
+        r.lowerCount.push_back(lower);
+        r.start.push_back(r.entries.size());
+    }
+    std::vector<std::pair<size_t, uint32_t>> order;
+    for (uint32_t v = 0; v < a; ++v) order.emplace_back(neighbours[v].size(), v);
+    std::sort(order.begin(), order.end());
+    std::vector<uint32_t> rank(a);
+    for (uint32_t x = 0; x < a; ++x) r.rankedNode.push_back(order[x].second), rank[order[x].second] = x;
+    r.orientedStart.push_back(0);
+    for (uint32_t x = 0; x < a; ++x) {
+        std::map<uint32_t, uint32_t> higher;
+        for (const auto& [k, type] : neighbours[r.rankedNode[x]])
+            if (rank[k] > x) higher[rank[k]] = type;
+        for (const auto& [rk, type] : higher) r.oriented.push_back(rk << 2 | type);
+        r.orientedStart.push_back(r.oriented.size());
+    }
+    return r;
+}
+
+// The build on any thread count gives the table of its definition, on networks that reach
+// each of its paths: repeats, reverse links and self-links; lists long enough to be sorted
+// rather than inserted; hub rows; bit rows (no degree order then); sparse node numbering;
+// and enough links for every pass to run on several threads. The compact build and the
+// rebuild over a table's nodes give the same table from the same links.
+TEST(Core, TableOnAnyThreadCountIsTheReferenceTable) {
+    std::mt19937_64 rng(12);
+    auto randomPairs = [&rng](size_t links, uint32_t nodes, uint32_t idScale, int repeatEvery) {
+        std::vector<int32_t> pairs;
+        for (size_t x = 0; x < links; ++x) {
+            // Skewed ends: small numbers are drawn far more often, so some lists are long.
+            const uint32_t s = static_cast<uint32_t>(rng() % nodes) % (1 + static_cast<uint32_t>(rng() % nodes));
+            const uint32_t t = static_cast<uint32_t>(rng() % nodes);
+            pairs.insert(pairs.end(), {static_cast<int32_t>(s * idScale), static_cast<int32_t>(t * idScale)});
+            if (repeatEvery && x % static_cast<size_t>(repeatEvery) == 0)
+                pairs.insert(pairs.end(), {static_cast<int32_t>(t * idScale), static_cast<int32_t>(s * idScale)});
+        }
+        return pairs;
+    };
+    std::vector<int32_t> dense;
+    for (int32_t i = 0; i < 300; ++i)
+        for (int32_t j = 0; j < 300; ++j)
+            if (i != j && rng() % 3 == 0) dense.insert(dense.end(), {i, j});
+    struct Case {
+        const char* name;
+        int32_t n;
+        std::vector<int32_t> pairs;
+        bool hubRows, bitRows;  // whether the table has them
+    };
+    const Case cases[] = {
+        {"sparse with repeats, reverse links and self-links", 60000, randomPairs(400000, 60000, 1, 3), true, false},
+        {"sparse numbering", 2000000000, randomPairs(200000, 10000, 200000, 0), true, false},
+        {"dense: bit rows", 300, dense, false, true},
+        {"tiny", 5, {0, 1, 1, 0, 2, 2, 4, 0, 0, 4, 0, 4}, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReferenceTable want = referenceTable(c.pairs);
+        std::shared_ptr<LinkTable> first;
+        for (int threads : {1, 2, 3, 7}) {
+            SCOPED_TRACE(threads);
+            const auto table = buildLinkTable(c.n, std::vector<int32_t>(c.pairs), threads);
+            EXPECT_EQ(table->nodeIds, want.nodeIds);
+            EXPECT_EQ(table->start, want.start);
+            EXPECT_EQ(table->lowerCount, want.lowerCount);
+            EXPECT_EQ(table->entries, want.entries);
+            if (table->bitWords == 0) {
+                EXPECT_EQ(table->rankedNode, want.rankedNode);
+                EXPECT_EQ(table->orientedStart, want.orientedStart);
+                EXPECT_EQ(table->oriented, want.oriented);
+            } else {
+                EXPECT_TRUE(table->oriented.empty());
+            }
+            if (!first) {
+                first = table;
+                continue;
+            }
+            EXPECT_EQ(table->bitRows, first->bitRows);
+            EXPECT_EQ(table->hubOf, first->hubOf);
+            EXPECT_EQ(table->hubRows, first->hubRows);
+            // The same links between its compact nodes, rebuilt over its nodes.
+            std::vector<int32_t> compactPairs(c.pairs);
+            for (int32_t& v : compactPairs) v = first->compactIndex(v);
+            const auto rebuilt = rebuildLinkTable(*first, std::move(compactPairs), threads);
+            EXPECT_EQ(rebuilt->entries, first->entries);
+            EXPECT_EQ(rebuilt->oriented, first->oriented);
+            EXPECT_EQ(rebuilt->hubRows, first->hubRows);
+        }
+        EXPECT_EQ(!first->hubRows.empty(), c.hubRows);
+        EXPECT_EQ(first->bitWords != 0, c.bitRows);
+    }
 }
 
 // After a parallel count the census object holds what countAll leaves: codes and flags.
