@@ -20,11 +20,11 @@ ReadOutcome refuse(Velquor3& counter, ReadOutcome outcome) {
     return outcome;
 }
 
-// Fills the matrix (within the dense limit), then builds the link table from the pairs,
-// which the build uses up; throws std::bad_alloc or std::length_error with the counter
-// left unsized.
-ReadOutcome fillLinks(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n, int32_t denseLimit) {
-    if (n <= denseLimit && counter.allocate(n)) {
+// Fills the matrix (within the dense limit), then builds the link table from the pairs on
+// the read's threads, using them up; throws std::bad_alloc or std::length_error with the
+// counter left unsized.
+ReadOutcome fillLinks(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n, const ReadOptions& options) {
+    if (n <= options.denseLimit && counter.allocate(n)) {
         const size_t side = static_cast<size_t>(n);
         for (size_t x = 0; x < pairs.size(); x += 2)
             counter.matrix[static_cast<size_t>(pairs[x]) * side + pairs[x + 1]] = 1;
@@ -32,7 +32,7 @@ ReadOutcome fillLinks(Velquor3& counter, std::vector<int32_t>& pairs, int32_t n,
         counter.sizeWithoutMatrix(n);
     }
     try {
-        counter.links = buildLinkTable(n, std::move(pairs));
+        counter.links = buildLinkTable(n, std::move(pairs), options.threads);
     } catch (...) {
         counter.release();
         counter.nodeCount = 0;
@@ -49,7 +49,7 @@ ReadOutcome readLinkList(Velquor3& counter, const std::string& path, const ReadO
     const ReadOutcome read = readLinkPairs(path, pairs, n, options);
     if (read != ReadOutcome::Filled) return read;
     try {
-        return fillLinks(counter, pairs, n, options.denseLimit);
+        return fillLinks(counter, pairs, n, options);
     } catch (const std::bad_alloc&) {
         return ReadOutcome::NoMemory;
     } catch (const std::length_error&) {
@@ -81,7 +81,7 @@ ReadOutcome readMatrix(Velquor3& counter, const std::string& path, const ReadOpt
                 counter.matrix[static_cast<size_t>(pairs[x]) * side + static_cast<size_t>(pairs[x + 1])] = 1;
         } else {
             counter.sizeWithoutMatrix(n);
-            counter.links = buildLinkTable(n, std::move(pairs));
+            counter.links = buildLinkTable(n, std::move(pairs), options.threads);
         }
         return ReadOutcome::Filled;
     } catch (const std::bad_alloc&) {

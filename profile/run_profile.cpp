@@ -79,8 +79,8 @@ EdgeList readInput(const ProfileOptions& o, const std::string& input) {
 std::shared_ptr<LinkTable> buildNetwork(EdgeList& edges, const ProfileOptions& o) {
     try {
         if (edges.selfLinks == 0 && o.read.declaredNodes < 0)
-            return buildLinkTableCompact(edges.nodeCount, std::move(edges.pairs));
-        return buildLinkTable(edges.nodeCount, std::move(edges.pairs));
+            return buildLinkTableCompact(edges.nodeCount, std::move(edges.pairs), o.threads);
+        return buildLinkTable(edges.nodeCount, std::move(edges.pairs), o.threads);
     } catch (const std::length_error&) {
         throw RunFailure{"more than " + std::to_string(kMaxActiveNodes) + " nodes have links"};
     }

@@ -63,7 +63,7 @@ py::dict census(py::object sources, py::object targets, std::optional<int64_t> n
     TriadCensus result;
     {
         py::gil_scoped_release release;
-        result = censusOf(*buildTable(list.nodeCount, std::move(list.pairs)), list.nodeCount, threads);
+        result = censusOf(*buildTable(list.nodeCount, std::move(list.pairs), threads), list.nodeCount, threads);
     }
     return toDict(result);
 }
@@ -75,10 +75,10 @@ py::dict adjacencyCensus(py::dict adj, py::handle nodelist, int threads) {
     {
         py::gil_scoped_release release;
         const int64_t n = graph.whole.nodeCount;
-        result = censusOf(*buildTable(n, std::move(graph.whole.pairs)), n, threads);
+        result = censusOf(*buildTable(n, std::move(graph.whole.pairs), threads), n, threads);
         // Triples with a listed node: all triples less those among the other nodes.
         if (graph.restricted)
-            result = difference(result, censusOf(*buildTable(n, std::move(graph.outside.pairs)),
+            result = difference(result, censusOf(*buildTable(n, std::move(graph.outside.pairs), threads),
                                                  graph.outside.nodeCount, threads));
     }
     return toDict(result);

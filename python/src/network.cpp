@@ -10,9 +10,9 @@ namespace py = pybind11;
 
 namespace velquor {
 
-std::shared_ptr<const LinkTable> buildTable(int64_t nodeCount, std::vector<int32_t>&& pairs) {
+std::shared_ptr<const LinkTable> buildTable(int64_t nodeCount, std::vector<int32_t>&& pairs, int threads) {
     dropSelfLinks(pairs);  // the columns' and adjacency's pairs, by the edge list's filter
-    return buildLinkTable(static_cast<int32_t>(nodeCount), std::move(pairs));
+    return buildLinkTable(static_cast<int32_t>(nodeCount), std::move(pairs), threads);
 }
 
 PyNetwork networkFromColumns(py::handle sources, py::handle targets, std::optional<int64_t> numNodes) {

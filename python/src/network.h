@@ -48,8 +48,9 @@ PyNetwork networkFromAdjacency(pybind11::dict adj);
 // ValueError "path:line: reason".
 PyNetwork networkFromFile(const std::string& path, char delimiter, int header, int64_t numNodes);
 
-// The table of `pairs` over node numbers 0 .. nodeCount-1, self-links dropped. Call
-// without the interpreter's lock. Throws std::bad_alloc, std::length_error.
-std::shared_ptr<const LinkTable> buildTable(int64_t nodeCount, std::vector<int32_t>&& pairs);
+// The table of `pairs` over node numbers 0 .. nodeCount-1, self-links dropped, built on
+// `threads` threads (0: all processors). Call without the interpreter's lock. Throws
+// std::bad_alloc, std::length_error.
+std::shared_ptr<const LinkTable> buildTable(int64_t nodeCount, std::vector<int32_t>&& pairs, int threads = 1);
 
 }  // namespace velquor
