@@ -3,6 +3,7 @@
 //   velquor_bench files [options] FILE...
 //   velquor_bench generate [options] DIR
 //   velquor_bench whole [--runs N] [--par] [--work-dir DIR] VELQUOR_BINARY FILE
+//   velquor_bench power-law NODES LINKS SEED FILE
 //
 // Exit status 0 when every count agreed and every phase ran, 2 when counts disagree or a
 // phase failed, 1 for a wrong command line.
@@ -36,6 +37,8 @@ const char* const kUsage =
     "      write the generated networks into DIR, then benchmark them as 'files' does\n"
     "  velquor_bench whole [--runs N] [--par] [--work-dir DIR] VELQUOR_BINARY FILE\n"
     "      whole runs of the velquor binary on FILE (with --par: taking turns with -par)\n"
+    "  velquor_bench power-law NODES LINKS SEED FILE\n"
+    "      write the power-law network of 'generate' with these sizes and seed to FILE\n"
     "options:\n"
     "  --runs N          runs of every figure, at least 3 (default 3; 5 where a run is under 1 s)\n"
     "  --walk-limit S    run the literal walk only where it is predicted within S seconds (default 120)\n"
@@ -153,6 +156,28 @@ int generate(const CommandLine& cl) {
     return benchFiles(paths, cl.options);
 }
 
+// One power-law network of the generate recipe's exponent, sized and seeded on the command
+// line (the large networks of bench/big_networks.sh).
+int powerLaw(const CommandLine& cl) {
+    if (cl.rest.size() != 4) return usage();
+    const long long nodes = std::atoll(cl.rest[0].c_str());
+    const unsigned long long links = std::strtoull(cl.rest[1].c_str(), nullptr, 10);
+    const unsigned long long seed = std::strtoull(cl.rest[2].c_str(), nullptr, 10);
+    if (nodes < 2 || nodes > INT32_MAX || links == 0 ||
+        links > static_cast<unsigned long long>(nodes) * static_cast<unsigned long long>(nodes - 1) / 2)
+        return usage();
+    PairList pairs;
+    const double seconds =
+        timeOnce([&] { pairs = powerLawNetwork(static_cast<int32_t>(nodes), links, kExponent, seed); });
+    if (!writeLinkList(cl.rest[3], pairs)) {
+        std::fprintf(stderr, "cannot write %s\n", cl.rest[3].c_str());
+        return 2;
+    }
+    std::fprintf(stderr, "generated %s: %lld nodes, %zu links (%.1f s)\n", cl.rest[3].c_str(), nodes,
+                 pairs.size() / 2, seconds);
+    return 0;
+}
+
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -230,5 +255,6 @@ int main(int argc, char** argv) {
     }
     if (command == "generate") return generate(cl);
     if (command == "whole") return whole(cl);
+    if (command == "power-law") return powerLaw(cl);
     return usage();
 }
