@@ -1,8 +1,11 @@
 # CPack: `cpack -G DEB` in the build directory packages the default install (the
 # commands, the core library and its headers, the CMake and pkg-config files, the man
-# pages; not the Python module) as a Debian package installing under /usr. Its
-# dependencies are those dpkg-shlibdeps finds for the installed programs: the C++
-# runtime, zlib (velquor-profile), and Open MPI in an MPI build.
+# pages) as the Debian package velquor installing under /usr, and, when the Python
+# module is built, its component as a second package, python3-velquor (the packages
+# velquor and _nx_velquor with their metadata, for the Python version it was built
+# for). Their dependencies are those dpkg-shlibdeps finds for the installed programs: the
+# C++ runtime, zlib (velquor-profile), and Open MPI in an MPI build; python3-velquor's
+# also the interpreter of its minor version.
 set(CPACK_PACKAGE_NAME velquor)
 set(CPACK_PACKAGE_VERSION ${VELQUOR_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Velquor developers")
@@ -17,4 +20,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Velquor developers <velquor@localhost>"
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME velquor)
+if(TARGET _velquor)
+  set(CPACK_COMPONENTS_ALL Unspecified python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-velquor)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${VELQUOR_PYTHON_DEB_DEPENDS}")
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION "The Python package velquor (a NetworkX backend) over the census core")
+else()
+  set(CPACK_COMPONENTS_ALL Unspecified)
+endif()
 include(CPack)
