@@ -26,6 +26,8 @@ PY
 }
 version_of() { "$1" -c 'import sys; print("%d.%d" % sys.version_info[:2])'; }
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 extra_path=""
 if [ -z "$(networkx_home "$python")" ]; then
   wanted=$(version_of "$python")
@@ -40,16 +42,14 @@ if [ -z "$(networkx_home "$python")" ]; then
     echo "skipped: no NetworkX >= 3.2 for Python $wanted (NetworkX dispatches to backends since 3.2)"
     exit 77
   fi
-  copy=$(mktemp -d)
-  trap 'rm -rf "$copy"' EXIT
-  cp -r "$found/networkx" "$copy/"
-  cp -r "$found"/networkx-*.dist-info "$copy/"
-  extra_path=$copy
+  extra_path=$work/networkx
+  mkdir "$extra_path"
+  cp -r "$found/networkx" "$found"/networkx-*.dist-info "$extra_path/"
 fi
 
 export PYTHONPATH="${extra_path:+$extra_path:}$here${PYTHONPATH:+:$PYTHONPATH}"
 export PYTHONDONTWRITEBYTECODE=1
-cd "$(mktemp -d)"  # no project folder shadows the packages
+mkdir "$work/run" && cd "$work/run"  # no project folder shadows the packages
 "$python" -c 'import networkx, velquor; print("NetworkX", networkx.__version__, "from", networkx.__file__); print("velquor", velquor.__version__, "from", velquor.__file__)'
 status=0
 NETWORKX_TEST_BACKEND=velquor NETWORKX_FALLBACK_TO_NX=True "$python" -m pytest -p velquor_dispatch_count \
