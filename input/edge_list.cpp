@@ -1,27 +1,26 @@
 // The link-list reader: splits lines into names and numbers the nodes (see the header).
 //
 // Names are numbered while reading. As long as every name is a canonical non-negative
-// integer (digits without a leading zero) the values themselves are kept and numbered by
-// one sort at the end; the first other name moves every name seen so far, in order of
-// appearance, into a table of texts. A table whose texts all turn out to be integers
-// ("007") is numbered by integer value at the end, like the fast path.
+// integer (digits without a leading zero) that fits 31 bits, the values themselves are
+// kept in the 32-bit pairs and numbered in place at the end; the first other name moves
+// every name seen so far, in order of appearance, into a table of texts, and the pairs
+// then hold text numbers. A table whose texts all turn out to be integers ("007") is
+// numbered by integer value at the end, like the values.
 #include "input/edge_list.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 #include "input/block_source.h"
+#include "input/format_parser.h"
+#include "input/network_file.h"
 
 namespace velquor {
 
 namespace {
-
-constexpr int64_t kMaxNodes = std::numeric_limits<int32_t>::max() - 1;
 
 // The UTF-8 byte-order mark some editors put before the text: not part of the first name.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -50,7 +49,16 @@ int64_t integerValue(std::string_view s) {
     return value;
 }
 
-bool isCanonicalInteger(std::string_view s, int64_t value) { return value >= 0 && (s.size() == 1 || s[0] != '0'); }
+// The value of a canonical integer name (no leading zero) that fits 31 bits, else -1.
+int64_t smallCanonicalValue(std::string_view s) {
+    if (s.empty() || s.size() > 10 || (s[0] == '0' && s.size() > 1)) return -1;
+    int64_t value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value <= INT32_MAX ? value : -1;
+}
 
 // A number for header detection: a whole field that strtod reads.
 bool isNumber(std::string_view s) {
@@ -61,165 +69,253 @@ bool isNumber(std::string_view s) {
     return end == text.c_str() + text.size();
 }
 
+std::string lowerCase(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// The first two names of a header that names the columns.
+bool areColumnWords(std::string_view first, std::string_view second) {
+    static const char* const sources[] = {"source", "src", "from", "node1", "u"};
+    static const char* const targets[] = {"target", "dst", "to", "node2", "v"};
+    const std::string a = lowerCase(first), b = lowerCase(second);
+    for (size_t x = 0; x < 5; ++x)
+        if (a == sources[x] && b == targets[x]) return true;
+    return false;
+}
+
 struct Fields {
     std::string_view first, second;
     int count = 0;  // 0, 1 or 2 (2: at least two)
 };
 
-Fields splitOnBlanks(std::string_view line) {
-    Fields f;
-    size_t at = 0;
-    std::string_view* slots[2] = {&f.first, &f.second};
-    while (f.count < 2) {
-        while (at < line.size() && isBlank(line[at])) ++at;
-        if (at == line.size()) break;
-        const size_t from = at;
-        while (at < line.size() && !isBlank(line[at])) ++at;
-        *slots[f.count++] = line.substr(from, at - from);
+// Cuts the first two fields of a line, unquoting quoted ones. A quoted field with doubled
+// quotes is unquoted into a scratch text of the splitter, which the views then point to
+// until the next line. Throws ReadError (without the line: the caller adds it) on a quote
+// left open or text after a closing quote.
+class FieldSplitter {
+public:
+    explicit FieldSplitter(char delimiter) : delimiter_(delimiter) {}
+    char delimiter() const { return delimiter_; }
+
+    Fields split(std::string_view line, uint64_t lineNumber) {
+        Fields f;
+        size_t at = 0;
+        std::string_view* slots[2] = {&f.first, &f.second};
+        while (f.count < 2) {
+            if (delimiter_ == ' ') {
+                while (at < line.size() && isBlank(line[at])) ++at;
+                if (at == line.size()) break;
+            } else if (f.count > 0) {
+                if (at >= line.size()) break;  // no delimiter after the last field
+                ++at;                          // past the delimiter
+            }
+            *slots[f.count] = field(line, at, f.count, lineNumber);
+            ++f.count;
+        }
+        return f;
     }
-    return f;
-}
 
-Fields splitOn(std::string_view line, char delimiter) {
-    Fields f;
-    const size_t cut = line.find(delimiter);
-    f.first = trimBlanks(line.substr(0, cut));
-    f.count = 1;
-    if (cut == std::string_view::npos) return f;
-    std::string_view rest = line.substr(cut + 1);
-    f.second = trimBlanks(rest.substr(0, rest.find(delimiter)));
-    f.count = 2;
-    return f;
-}
+private:
+    // The field at `at`, `at` left on the delimiter after it (or the line's end).
+    std::string_view field(std::string_view line, size_t& at, int slot, uint64_t lineNumber) {
+        if (delimiter_ != ' ')
+            while (at < line.size() && isBlank(line[at]) && line[at] != delimiter_) ++at;
+        if (at < line.size() && line[at] == '"') return quoted(line, at, slot, lineNumber);
+        const size_t from = at;
+        if (delimiter_ == ' ') {
+            while (at < line.size() && !isBlank(line[at])) ++at;
+            return line.substr(from, at - from);
+        }
+        const size_t cut = line.find(delimiter_, from);
+        at = cut == std::string_view::npos ? line.size() : cut;
+        return trimBlanks(line.substr(from, at - from));
+    }
 
-// Numbers the names of the links and collects the pairs.
+    std::string_view quoted(std::string_view line, size_t& at, int slot, uint64_t lineNumber) {
+        const size_t open = at++;
+        size_t close = line.find('"', at);
+        std::string_view name;
+        if (close != std::string_view::npos && (close + 1 >= line.size() || line[close + 1] != '"')) {
+            name = line.substr(at, close - at);  // no doubled quote: the view itself
+        } else {
+            std::string& text = scratch_[slot];
+            text.clear();
+            for (;;) {
+                if (close == std::string_view::npos)
+                    throw ReadError("quoted name not closed on its line (opened at column " +
+                                        std::to_string(open + 1) + ")",
+                                    lineNumber);
+                text.append(line.substr(at, close - at));
+                if (close + 1 < line.size() && line[close + 1] == '"') {
+                    text.push_back('"');
+                    at = close + 2;
+                    close = line.find('"', at);
+                    continue;
+                }
+                break;
+            }
+            name = text;
+        }
+        at = close + 1;
+        while (at < line.size() && isBlank(line[at]) && line[at] != delimiter_) ++at;
+        if (at < line.size() && line[at] != delimiter_ && !(delimiter_ == ' ' && isBlank(line[at])))
+            throw ReadError("text after the closing quote of a name (column " + std::to_string(at + 1) + ")",
+                            lineNumber);
+        return name;
+    }
+
+    char delimiter_;
+    std::string scratch_[2];
+};
+
+// Numbers the names of the links and collects the pairs, 32 bits each.
 class NodeNumbering {
 public:
-    // Adds the link a -> b; the node numbers are provisional until finish().
-    void addLink(std::string_view a, std::string_view b) {
+    explicit NodeNumbering(IdMode mode) : mode_(mode), textual_(mode == IdMode::Label) {}
+
+    // Adds the link a -> b on `line`; the node numbers are provisional until finish().
+    void addLink(std::string_view a, std::string_view b, uint64_t line) {
         if (!textual_) {
-            const int64_t va = integerValue(a), vb = integerValue(b);
-            if (isCanonicalInteger(a, va) && isCanonicalInteger(b, vb)) {
-                raw_.push_back(va);
-                raw_.push_back(vb);
+            const int64_t va = smallCanonicalValue(a), vb = smallCanonicalValue(b);
+            if (va >= 0 && vb >= 0) {
+                pairs_.push_back(static_cast<int32_t>(va));
+                pairs_.push_back(static_cast<int32_t>(vb));
                 return;
             }
             moveToTexts();
         }
-        raw_.push_back(textIndex(a));
-        raw_.push_back(textIndex(b));
+        pairs_.push_back(textNumber(a, line));
+        pairs_.push_back(textNumber(b, line));
     }
 
     // Final numbering into `out` (nodes, names, pairs).
     void finish(EdgeList& out) {
-        if (textual_ && !allIntegers_) return finishLabels(out);
-        std::vector<int64_t> values = textual_ ? integerValuesOfTexts() : std::vector<int64_t>();
-        if (textual_)
-            for (int64_t& x : raw_) x = values[static_cast<size_t>(x)];
-        out.ids = numberByValue(raw_);
-        out.nodeCount = static_cast<int32_t>(out.ids.size());
-        takePairs(out);
+        if (!textual_) {
+            out.ids = numberValues(pairs_);
+        } else if (mode_ == IdMode::Label || nonIntegers_ > 0) {
+            finishLabels(out);
+        } else {
+            out.ids = numberTextsByValue();
+        }
+        out.nodeCount = out.labelled ? static_cast<int32_t>(out.labels.size()) : static_cast<int32_t>(out.ids.size());
+        out.pairs = std::move(pairs_);
     }
 
 private:
     void moveToTexts() {
         textual_ = true;
-        std::vector<int64_t> values = std::move(raw_);
-        raw_.clear();
-        raw_.reserve(values.size());
-        for (int64_t v : values) raw_.push_back(textIndex(std::to_string(v)));
+        for (int32_t& x : pairs_) x = textNumber(std::to_string(x), 0);
     }
 
-    int64_t textIndex(std::string_view name) {
-        auto [it, inserted] = index_.try_emplace(std::string(name), static_cast<int64_t>(texts_.size()));
-        if (inserted) {
-            texts_.push_back(&it->first);
-            if (allIntegers_ && integerValue(name) < 0) allIntegers_ = false;
+    int32_t textNumber(std::string_view name, uint64_t line) {
+        const int32_t before = texts_.size();
+        const int32_t number = texts_.number(name);
+        if (number == before && mode_ != IdMode::Label && integerValue(name) < 0) {
+            if (mode_ == IdMode::Integer)
+                throw ReadError("node '" + std::string(name) + "' is not a non-negative integer (--ids integer)", line);
+            if (nonIntegers_++ == 0) {
+                firstNonInteger_ = std::string(name);
+                firstNonIntegerLine_ = line;
+            }
         }
-        return it->second;
-    }
-
-    std::vector<int64_t> integerValuesOfTexts() const {
-        std::vector<int64_t> values;
-        values.reserve(texts_.size());
-        for (const std::string* t : texts_) values.push_back(integerValue(*t));
-        return values;
+        return number;
     }
 
     void finishLabels(EdgeList& out) {
-        checkNodeCount(static_cast<int64_t>(texts_.size()));
+        const int32_t n = texts_.size();
         out.labelled = true;
-        out.labels.reserve(texts_.size());
-        for (const std::string* t : texts_) out.labels.push_back(*t);
-        out.nodeCount = static_cast<int32_t>(texts_.size());
-        takePairs(out);
+        out.labels = texts_.take();
+        if (mode_ == IdMode::Label || static_cast<int32_t>(nonIntegers_) == n) return;
+        out.notes.push_back("node names read as labels: " + countText(nonIntegers_) + " of " + countText(n) +
+                            " names are not non-negative integers, the first '" + firstNonInteger_ + "' on line " +
+                            std::to_string(firstNonIntegerLine_) + " (--ids integer refuses them, --ids label " +
+                            "takes every name as a label)");
     }
 
-    // Replaces every value by its rank among the distinct values, which it returns in
-    // increasing order. Ids up to a few times the link count (the common case) are ranked
-    // through a table indexed by the id, larger ones by sorting.
-    static std::vector<int64_t> numberByValue(std::vector<int64_t>& values) {
-        int64_t largest = -1;
-        for (int64_t x : values) largest = std::max(largest, x);
-        if (largest >= static_cast<int64_t>(4 * values.size() + 1024) || largest > kMaxNodes) return numberBySorting(values);
-        std::vector<int32_t> rank(static_cast<size_t>(largest + 1), -1);
-        for (int64_t x : values) rank[static_cast<size_t>(x)] = 0;
-        std::vector<int64_t> ids;
-        for (int64_t id = 0; id <= largest; ++id)
-            if (rank[static_cast<size_t>(id)] == 0) {
-                rank[static_cast<size_t>(id)] = static_cast<int32_t>(ids.size());
-                ids.push_back(id);
-            }
-        for (int64_t& x : values) x = rank[static_cast<size_t>(x)];
+    // The texts are all integers: nodes by increasing value, equal values one node.
+    std::vector<int64_t> numberTextsByValue() {
+        const std::vector<std::string> texts = texts_.take();
+        std::vector<int64_t> values(texts.size());
+        for (size_t t = 0; t < texts.size(); ++t) values[t] = integerValue(texts[t]);
+        std::vector<int64_t> ids = values;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::vector<int32_t> rank(texts.size());
+        for (size_t t = 0; t < texts.size(); ++t)
+            rank[t] = static_cast<int32_t>(std::lower_bound(ids.begin(), ids.end(), values[t]) - ids.begin());
+        for (int32_t& x : pairs_) x = rank[static_cast<size_t>(x)];
         return ids;
     }
 
-    static std::vector<int64_t> numberBySorting(std::vector<int64_t>& values) {
-        std::vector<int64_t> sorted = values;
+    // Replaces every value by its rank among the distinct values, which it returns in
+    // increasing order. Values up to 32 times the pair count (the common case) are ranked
+    // through a bitmap of the values present, larger ones by sorting a copy.
+    static std::vector<int64_t> numberValues(std::vector<int32_t>& values) {
+        int32_t largest = -1;
+        for (int32_t x : values) largest = std::max(largest, x);
+        if (static_cast<uint64_t>(largest) >= 32 * values.size() + (uint64_t{1} << 20)) return numberBySorting(values);
+        const size_t words = static_cast<size_t>(largest) / 64 + 1;
+        std::vector<uint64_t> present(words, 0);
+        for (int32_t x : values) present[static_cast<size_t>(x) >> 6] |= uint64_t{1} << (x & 63);
+        std::vector<int32_t> before(words);  // present values below each word
+        std::vector<int64_t> ids;
+        for (size_t w = 0; w < words; ++w) {
+            before[w] = static_cast<int32_t>(ids.size());
+            for (uint64_t bits = present[w]; bits != 0; bits &= bits - 1)
+                ids.push_back(static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+        }
+        if (static_cast<int64_t>(ids.size()) > kMaxReadNodes)
+            throw ReadError("more than " + std::to_string(kMaxReadNodes) + " nodes", 0);
+        for (int32_t& x : values) {
+            const size_t w = static_cast<size_t>(x) >> 6;
+            const uint64_t below = present[w] & ((uint64_t{1} << (x & 63)) - 1);
+            x = before[w] + __builtin_popcountll(below);
+        }
+        return ids;
+    }
+
+    static std::vector<int64_t> numberBySorting(std::vector<int32_t>& values) {
+        std::vector<int32_t> sorted = values;
         std::sort(sorted.begin(), sorted.end());
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-        checkNodeCount(static_cast<int64_t>(sorted.size()));
-        for (int64_t& x : values) x = std::lower_bound(sorted.begin(), sorted.end(), x) - sorted.begin();
-        return sorted;
+        for (int32_t& x : values) x = static_cast<int32_t>(std::lower_bound(sorted.begin(), sorted.end(), x) - sorted.begin());
+        return std::vector<int64_t>(sorted.begin(), sorted.end());
     }
 
-    static void checkNodeCount(int64_t n) {
-        if (n > kMaxNodes) throw ReadError("more than " + std::to_string(kMaxNodes) + " nodes", 0);
-    }
-
-    void takePairs(EdgeList& out) {
-        out.pairs.reserve(raw_.size());
-        for (int64_t x : raw_) out.pairs.push_back(static_cast<int32_t>(x));
-        std::vector<int64_t>().swap(raw_);
-    }
-
-    bool textual_ = false;
-    bool allIntegers_ = true;
-    std::vector<int64_t> raw_;
-    std::unordered_map<std::string, int64_t> index_;
-    std::vector<const std::string*> texts_;  // keys of index_ in order of first appearance
+    IdMode mode_;
+    bool textual_;
+    std::vector<int32_t> pairs_;
+    LabelTable texts_;
+    uint64_t nonIntegers_ = 0;  // texts that are not integers
+    std::string firstNonInteger_;
+    uint64_t firstNonIntegerLine_ = 0;
 };
 
 // The line-by-line state of one read.
-class EdgeListParser {
+class LinkListParser : public FormatParser {
 public:
-    explicit EdgeListParser(const EdgeListOptions& options) : options_(options) {}
+    explicit LinkListParser(const EdgeListOptions& options) : options_(options), numbering_(options.ids) {}
 
-    void addLine(std::string_view line) {
-        ++lineNumber_;
-        if (lineNumber_ == 1 && line.substr(0, 3) == kByteOrderMark) line.remove_prefix(3);
-        if (std::memchr(line.data(), '\0', line.size()) != nullptr) fail("NUL byte: not a text file");
-        const std::string_view content = trimBlanks(line);
-        if (content.empty() || content[0] == '#' || content[0] == '%') return;
-        if (pending_.has) return decideHeader(content);
-        if (!started_) return startWith(content);
-        addLink(content, lineNumber_);
+    void take(const char* p, const char* end) override {
+        // A CR that ends the run's last line when no line feed follows it (the input's
+        // end) is dropped, as a CR LF line end is.
+        while (p < end) {
+            std::string_view line = nextLine(p, end, p);
+            if (p == end && end[-1] != '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+            addLine(line);
+        }
     }
 
-    uint64_t lines() const { return lineNumber_; }  // lines taken so far
+    uint64_t lines() const override { return lineNumber_; }
 
-    EdgeList finish() {
-        if (pending_.has) addLink(pending_.text, pending_.line);
+    EdgeList finish() override {
+        if (pending_.has) {
+            ambiguousHeader();
+            addLink(pending_.text, pending_.line);
+        }
         if (out_.dataLines == 0) fail0(started_ ? "no links (only a header line)" : "no links");
         if (options_.declaredNodes >= 0) {
             out_.nodeCount = static_cast<int32_t>(options_.declaredNodes);
@@ -235,15 +331,33 @@ private:
     [[noreturn]] void fail(const std::string& message) const { throw ReadError(message, lineNumber_); }
     [[noreturn]] static void fail0(const std::string& message) { throw ReadError(message, 0); }
 
+    void addLine(std::string_view line) {
+        ++lineNumber_;
+        if (lineNumber_ == 1 && line.substr(0, 3) == kByteOrderMark) line.remove_prefix(3);
+        if (std::memchr(line.data(), '\0', line.size()) != nullptr) fail("NUL byte: not a text file");
+        const std::string_view content = trimBlanks(line);
+        if (content.empty() || content[0] == '#' || content[0] == '%') return;
+        if (pending_.has) return decideHeader(content);
+        if (!started_) return startWith(content);
+        addLink(content, lineNumber_);
+    }
+
     void startWith(std::string_view content) {
         started_ = true;
-        if (options_.delimiter == 0) delimiter_ = content.find(',') != std::string_view::npos ? ',' : ' ';
-        else delimiter_ = options_.delimiter;
+        if (options_.delimiter == 0) splitter_ = FieldSplitter(content.find(',') != std::string_view::npos ? ',' : ' ');
+        else splitter_ = FieldSplitter(options_.delimiter);
         if (options_.header == HeaderMode::Present) return;
-        const Fields f = split(content);
-        if (options_.header == HeaderMode::Detect && f.count == 2 && !isNumber(f.first) && !isNumber(f.second)) {
-            pending_ = {true, std::string(content), lineNumber_};
-            return;
+        const Fields f = splitter_.split(content, lineNumber_);
+        if (options_.header == HeaderMode::Detect && f.count == 2) {
+            if (areColumnWords(f.first, f.second)) {
+                note("line " + std::to_string(lineNumber_) + " read as a header: its names '" + std::string(f.first) +
+                     "' and '" + std::string(f.second) + "' are column words (--no-header reads it as a link)");
+                return;
+            }
+            if (!isNumber(f.first) && !isNumber(f.second)) {
+                pending_ = {true, std::string(content), lineNumber_, std::string(f.first), std::string(f.second)};
+                return;
+            }
         }
         addLink(content, lineNumber_);
     }
@@ -252,17 +366,28 @@ private:
     // fields are numbers, and is read as a link otherwise.
     void decideHeader(std::string_view content) {
         pending_.has = false;
-        const Fields f = split(content);
-        if (!(f.count == 2 && isNumber(f.first) && isNumber(f.second))) addLink(pending_.text, pending_.line);
+        const Fields f = splitter_.split(content, lineNumber_);
+        if (f.count == 2 && isNumber(f.first) && isNumber(f.second)) {
+            note("line " + std::to_string(pending_.line) + " read as a header: its names are not numbers and the " +
+                 "next line's are (--no-header reads it as a link)");
+        } else {
+            ambiguousHeader();
+            addLink(pending_.text, pending_.line);
+        }
         addLink(content, lineNumber_);
     }
 
-    Fields split(std::string_view content) const {
-        return delimiter_ == ' ' ? splitOnBlanks(content) : splitOn(content, delimiter_);
+    void ambiguousHeader() {
+        note("line " + std::to_string(pending_.line) + " ('" + pending_.first + "', '" + pending_.second +
+             "') read as a link; if it names the columns, --header skips it");
+    }
+
+    void note(std::string text) {
+        out_.notes.push_back(std::move(text));
     }
 
     void addLink(std::string_view content, uint64_t line) {
-        const Fields f = split(content);
+        const Fields f = splitter_.split(content, line);
         if (f.count < 2) throw ReadError("expected two node names, found one", line);
         if (f.first.empty() || f.second.empty()) throw ReadError("empty node name", line);
         ++out_.dataLines;
@@ -271,7 +396,7 @@ private:
             declaredPairs_.push_back(declaredNode(f.second, line));
             return;
         }
-        numbering_.addLink(f.first, f.second);
+        numbering_.addLink(f.first, f.second, line);
     }
 
     int32_t declaredNode(std::string_view name, uint64_t line) const {
@@ -290,38 +415,26 @@ private:
         bool has = false;
         std::string text;
         uint64_t line = 0;
+        std::string first, second;
     };
 
     EdgeListOptions options_;
     uint64_t lineNumber_ = 0;
     bool started_ = false;
-    char delimiter_ = ' ';
+    FieldSplitter splitter_{' '};
     Pending pending_;
     NodeNumbering numbering_;
     std::vector<int32_t> declaredPairs_;
     EdgeList out_;
 };
 
-// Hands the lines of a run of whole lines to the parser. A CR that ends the run's last
-// line when no line feed follows it (the input's end) is dropped, as a CR LF line end is.
-void walkLines(const char* p, const char* end, EdgeListParser& parser) {
-    while (p < end) {
-        std::string_view line = nextLine(p, end, p);
-        if (p == end && end[-1] != '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        parser.addLine(line);
-    }
-}
-
-std::string sizeText(size_t bytes) {
-    return bytes % (size_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
-void checkOptions(const EdgeListOptions& options) {
-    if (options.declaredNodes > kMaxNodes)
-        throw ReadError("declared node count above " + std::to_string(kMaxNodes), 0);
-}
-
 }  // namespace
+
+std::unique_ptr<FormatParser> makeLinkListParser(const EdgeListOptions& options) {
+    if (options.declaredNodes > kMaxReadNodes)
+        throw ReadError("declared node count above " + std::to_string(kMaxReadNodes), 0);
+    return std::make_unique<LinkListParser>(options);
+}
 
 std::string EdgeList::nodeName(int32_t v) const {
     if (labelled) return labels[static_cast<size_t>(v)];
@@ -341,42 +454,15 @@ uint64_t dropSelfLinks(std::vector<int32_t>& pairs) {
 }
 
 EdgeList readEdgeList(const std::string& path, const EdgeListOptions& options) {
-    checkOptions(options);
-    BlockSourceOptions reading;
-    reading.maxLineBytes = options.maxLineBytes + 1;  // a line of exactly the limit is read
-    reading.gzip = true;
-    reading.stopAtNul = true;
-    BlockSource source(reading);
-    const OpenStatus opened = path == "-" ? source.openStandardInput() : source.open(path);
-    if (opened == OpenStatus::NoMemory) throw std::bad_alloc();
-    if (opened == OpenStatus::CannotOpen)
-        throw ReadError(source.error() == EISDIR ? std::strerror(EISDIR)
-                                                 : std::string("cannot open: ") + std::strerror(source.error()),
-                        0);
-    EdgeListParser parser(options);
-    const ReadStatus status = source.forEachChunk([&](const char* begin, const char* end) {
-        walkLines(begin, end, parser);
-        return true;
-    });
-    switch (status) {
-    case ReadStatus::Done:
-        break;
-    case ReadStatus::Failed:
-        if (source.error() == ENOMEM) throw std::bad_alloc();
-        throw ReadError(source.failure(), 0);
-    case ReadStatus::LineTooLong:
-        throw ReadError("line longer than " + sizeText(options.maxLineBytes), parser.lines() + 1);
-    case ReadStatus::NulByte:
-        throw ReadError("NUL byte: not a text file", parser.lines() + 1);
-    }
-    return parser.finish();
+    EdgeListOptions linkList = options;
+    linkList.format = InputFormat::LinkList;
+    return readNetworkFile(path, linkList);
 }
 
 EdgeList parseEdgeList(const std::string& text, const EdgeListOptions& options) {
-    checkOptions(options);
-    EdgeListParser parser(options);
-    walkLines(text.data(), text.data() + text.size(), parser);
-    return parser.finish();
+    const std::unique_ptr<FormatParser> parser = makeLinkListParser(options);
+    parser->take(text.data(), text.data() + text.size());
+    return parser->finish();
 }
 
 }  // namespace velquor

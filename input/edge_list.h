@@ -11,18 +11,32 @@
 // Fields are separated by any run of tabs and spaces, or, when the first data line holds
 // a comma, by commas; an explicit delimiter replaces that choice. With a one-character
 // delimiter (a comma, a tab, ...) blanks around a field are trimmed, so labels may hold
-// spaces. A header line is skipped when asked for, or when the first data line's two
-// fields are not numbers and the next data line's are.
+// spaces. A field that starts with a double quote is quoted as in RFC 4180: it runs to
+// the closing quote, a doubled quote inside stands for one, and the delimiter (or a
+// blank) inside is part of the name; the quotes are not.
 //
-// Node names. When every name is a non-negative decimal integer of at most 18
-// significant digits, nodes are those
-// integers (so "007" and "7" are one node) and are numbered in increasing order;
-// otherwise every name is a label and labels are numbered in order of first appearance.
-// The nodes of the network are the names the file holds; with declaredNodes = N the
-// nodes are 0 .. N-1 and every name must be an integer below N.
+// Header. Asked for, the first data line is skipped; with detection it is skipped when
+// its first two names are column words (source/target, from/to, src/dst, node1/node2,
+// u/v, any case, quoted or not; a third field such as weight may follow), or when they
+// are not numbers and the next data line's are, each time with a note. A first line of
+// two non-numbers otherwise is read as a link, with a note naming --header.
+//
+// Node names. With IdMode::Detect, when every name is a non-negative decimal integer of
+// at most 18 significant digits, nodes are those integers (so "007" and "7" are one node)
+// and are numbered in increasing order; otherwise every name is a label and labels are
+// numbered in order of first appearance, and when some names are integers a note names
+// the first line with another name and how many names were not integers. IdMode::Integer
+// makes such a name an error on its line; IdMode::Label takes every name as a label
+// (numbered in order of first appearance) without a note. The nodes of the network are
+// the names the file holds; with declaredNodes = N the nodes are 0 .. N-1 and every name
+// must be an integer below N.
+//
+// Memory. The links are held once, as 32-bit pairs: integer names are kept as their
+// values while they fit and numbered in place at the end; labels by a table of texts.
 //
 // Errors end the read with ReadError (message and line number, 0 when the fault is not
-// on a line); memory exhaustion is std::bad_alloc.
+// on a line); memory exhaustion is std::bad_alloc. Notes (EdgeList::notes) say what the
+// reader decided where the file left a choice; they never change the network.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +48,21 @@ namespace velquor {
 
 enum class HeaderMode { Detect, Present, Absent };
 
+// How link-list names become nodes (--ids): detected, integers only, or labels only.
+enum class IdMode { Detect, Integer, Label };
+
+// The file formats read (--input-format); Detect tells them by content, then by extension
+// (input/network_file.h).
+enum class InputFormat { Detect, LinkList, Gml, Pajek, GraphMl, MatrixMarket };
+
 struct EdgeListOptions {
     // 0: any run of tabs and spaces, or commas when the first data line has one.
     // ' ': any run of tabs and spaces. Any other character: that character.
     char delimiter = 0;
     HeaderMode header = HeaderMode::Detect;
     int64_t declaredNodes = -1;  // --nodes N, or -1 when the file's names make the nodes
+    IdMode ids = IdMode::Detect;
+    InputFormat format = InputFormat::Detect;  // readNetworkFile's choice; readEdgeList reads a link list
     size_t maxLineBytes = size_t{256} << 20;  // the longest line read (its line feed not counted)
 };
 
@@ -54,6 +77,8 @@ struct EdgeList {
     std::vector<std::string> labels;  // label of each node (when labelled)
     uint64_t selfLinks = 0;           // lines that link a node to itself
     uint64_t dataLines = 0;           // lines read as links, self-links included
+    bool nodesDeclared = false;       // the file declares its nodes (some may have no link)
+    std::vector<std::string> notes;   // what the reader decided, one sentence each (no file name)
 
     // The id or label of node v, as the output names it.
     std::string nodeName(int32_t v) const;

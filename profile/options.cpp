@@ -9,6 +9,8 @@
 #include <utility>
 #include <limits>
 
+#include "input/network_file.h"
+
 namespace velquor {
 
 namespace {
@@ -73,11 +75,26 @@ NullKind nullNamed(const std::string& name) {
     usage("--null: '" + name + "' is not one of uman, switch");
 }
 
+InputFormat inputFormatNamed(const std::string& name) {
+    InputFormat format;
+    if (!formatNamed(name, format))
+        usage("--input-format: '" + name + "' is not one of auto, edgelist, gml, pajek, graphml, mtx");
+    return format;
+}
+
+IdMode idsNamed(const std::string& name) {
+    if (name == "integer") return IdMode::Integer;
+    if (name == "label") return IdMode::Label;
+    usage("--ids: '" + name + "' is not integer or label");
+}
+
 void apply(const OptionRow& row, const char* value, ProfileOptions& o) {
     constexpr int64_t kMaxNodes = std::numeric_limits<int32_t>::max() - 1;
     switch (row.id) {
         case OptionId::Output: o.output = value; break;
         case OptionId::Format: o.format = formatNamed(value); break;
+        case OptionId::InputFormat: o.read.format = inputFormatNamed(value); break;
+        case OptionId::Ids: o.read.ids = idsNamed(value); break;
         case OptionId::Delimiter: o.read.delimiter = delimiterNamed(value); break;
         case OptionId::Header: o.read.header = HeaderMode::Present; break;
         case OptionId::NoHeader: o.read.header = HeaderMode::Absent; break;
@@ -232,12 +249,19 @@ const std::vector<OptionRow>& optionTable() {
     static const std::vector<OptionRow> table = {
         {OptionId::Output, "output", 'o', "FILE", "write the census to FILE instead of standard output"},
         {OptionId::Format, "format", 'f', "FORMAT", "tsv (default), csv or json"},
+        {OptionId::InputFormat, "input-format", 0, "FORMAT",
+         "the input's format: edgelist (a link list), gml, pajek, graphml or mtx (Matrix Market); default auto: "
+         "told by the file's first lines, then by its extension (.gml, .net, .paj, .graphml, .mtx), else a link list"},
         {OptionId::Delimiter, "delimiter", 'd', "DELIM",
          "field separator of the input: whitespace or space (any run of tabs and spaces), tab, comma, "
          "or any one character (default: whitespace, or comma when the first data line has one)"},
         {OptionId::Header, "header", 0, nullptr, "the first data line is a header"},
         {OptionId::NoHeader, "no-header", 0, nullptr, "never take the first data line for a header"},
         {OptionId::Nodes, "nodes", 'n', "N", "the network has the nodes 0 .. N-1 (integer ids below N required)"},
+        {OptionId::Ids, "ids", 0, "integer|label",
+         "how a link list's names become nodes: integer (every name a non-negative integer, any other an error) or "
+         "label (every name a label, in order of first appearance); default: integers when every name is one, "
+         "else labels with a note"},
         {OptionId::Size, "size", 0, "K",
          "nodes per motif: 3 (the default; the 16 triad types) or 4 (the 218 classes of 4-node directed "
          "graphs; not with --node-roles or --plot)"},
@@ -256,7 +280,7 @@ const std::vector<OptionRow>& optionTable() {
          "draw the significance profile as an SVG line chart, one line per FILE (needs --random or --null "
          "uman)"},
         {OptionId::Threads, "threads", 't', "T", "count on T threads (default 0: all processors)"},
-        {OptionId::Quiet, "quiet", 'q', nullptr, "no progress line and no notes on standard error"},
+        {OptionId::Quiet, "quiet", 'q', nullptr, "no progress line and no notes on standard error (notes say what the reader decided: a header skipped, names read as labels, undirected edges made mutual)"},
         {OptionId::Help, "help", 'h', nullptr, "print this help and exit"},
         {OptionId::Version, "version", 'V', nullptr, "print the version and exit"},
         {OptionId::Null, "null", 0, "MODEL",
@@ -295,11 +319,12 @@ std::string helpText() {
     std::string text =
         "Usage: velquor-profile [OPTIONS] FILE...\n"
         "The full triad census (all 16 types of three-node directed subgraphs) of the network in\n"
-        "FILE, a link list (plain or gzip-compressed; - is standard input); with --size 4 the\n"
-        "census of the 218 classes of four-node directed subgraphs. With two or more FILEs, each\n"
-        "network's census and statistics in one long table (a network column first), then the\n"
-        "Pearson correlation matrix of their significance profiles over the connected classes\n"
-        "whose z is defined in every network (the others named as left out).\n\n"
+        "FILE, a link list, GML, Pajek, GraphML or Matrix Market file (plain or gzip-compressed;\n"
+        "- is standard input); with --size 4 the census of the 218 classes of four-node\n"
+        "directed subgraphs. With two or more FILEs, each network's census and statistics in\n"
+        "one long table (a network column first), then the Pearson correlation matrix of their\n"
+        "significance profiles over the connected classes whose z is defined in every network\n"
+        "(the others named as left out).\n\n"
         "Options:\n";
     for (const OptionRow& row : optionTable()) {
         std::string head = "  ";

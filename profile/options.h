@@ -16,7 +16,7 @@
 namespace velquor {
 
 enum class OptionId {
-    Output, Format, Delimiter, Header, NoHeader, Nodes, Size, NodeRoles,
+    Output, Format, InputFormat, Delimiter, Header, NoHeader, Nodes, Ids, Size, NodeRoles,
     Random, Switches, Seed, Plot, Threads, Quiet, Help, Version,
     Null, Covariance, Compare
 };

@@ -22,6 +22,7 @@
 #include "core/quad_census.h"
 #include "core/roles.h"
 #include "input/edge_list.h"
+#include "input/network_file.h"
 #include "profile/atomic_file.h"
 #include "profile/compare_svg.h"
 #include "profile/options.h"
@@ -66,7 +67,10 @@ void noteOutOfMemory() {
 
 EdgeList readInput(const ProfileOptions& o, const std::string& input) {
     try {
-        return readEdgeList(input, o.read);
+        EdgeList edges = readNetworkFile(input, o.read);
+        if (!o.quiet)
+            for (const std::string& text : edges.notes) note(inputName(input) + ": " + text);
+        return edges;
     } catch (const ReadError& e) {
         const std::string where = inputName(input) + (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string());
         throw RunFailure{where + ": " + e.what()};
@@ -74,11 +78,12 @@ EdgeList readInput(const ProfileOptions& o, const std::string& input) {
 }
 
 // The reader numbers the nodes the file names 0 .. N-1, each of them in a link unless the
-// file gave it self-links only or --nodes declared the nodes: without either, its numbering
-// is the table's and the build does not renumber.
+// file gave it self-links only or the nodes were declared (--nodes, or a format that
+// declares its nodes): without these, its numbering is the table's and the build does not
+// renumber.
 std::shared_ptr<LinkTable> buildNetwork(EdgeList& edges, const ProfileOptions& o) {
     try {
-        if (edges.selfLinks == 0 && o.read.declaredNodes < 0)
+        if (edges.selfLinks == 0 && o.read.declaredNodes < 0 && !edges.nodesDeclared)
             return buildLinkTableCompact(edges.nodeCount, std::move(edges.pairs), o.threads);
         return buildLinkTable(edges.nodeCount, std::move(edges.pairs), o.threads);
     } catch (const std::length_error&) {

@@ -56,7 +56,8 @@ TEST(ProfileCommand, BadInputFailsWithTheLineAndLeavesNoFile) {
         {"non-numeric with --nodes", "1 2\n2 x\n", {"--nodes", "10"}, ":2: ", "integer"},
         {"one field", "1 2\n3\n", {}, ":2: ", "found one"},
         {"truncated gzip", packed.substr(0, packed.size() / 2), {}, ": ", "truncated gzip"},
-        {"binary file", std::string("\x7f" "ELF\0\0\1 2\n", 10), {}, ":1: ", "NUL byte"},
+        {"binary file", std::string("\x7f" "ELF\0\0\1 2\n", 10), {}, ": ", "looks like an executable"},
+        {"NUL byte", std::string("1 2\n3\0 4\n", 9), {}, ":2: ", "NUL byte"},
         {"empty file", "", {}, ": ", "no links"},
         {"only comments", "# one\n% two\n", {}, ": ", "no links"},
     };
@@ -123,7 +124,9 @@ TEST(ProfileCommand, SelfLinksAreNotedUnlessQuiet) {
     TempDir dir;
     writeFile(dir.file("net.txt"), kNetwork);
     const profiletest::CommandResult noisy = runProfileCommand({dir.file("net.txt")});
-    EXPECT_EQ(noisy.err, "velquor-profile: " + dir.file("net.txt") + ": 1 self-link line(s) ignored\n");
+    const std::string prefix = "velquor-profile: " + dir.file("net.txt") + ": ";
+    EXPECT_EQ(noisy.err, prefix + "line 2 ('a', 'b') read as a link; if it names the columns, --header skips it\n" +
+                             prefix + "1 self-link line(s) ignored\n");
     EXPECT_EQ(runProfileCommand({"--quiet", dir.file("net.txt")}).err, "");
 }
 
@@ -182,12 +185,12 @@ TEST(ProfileCommand, ResultFileReplacedWholeOrNotAtAll) {
 namespace velquor {
 namespace {
 
-// hub -> x, hub -> y, x <-> "p,q" (a label with quotes and a comma, read with tab as the
-// delimiter), and z named only by a self-link: one 021D (hub; x, y) and one 111D (x the
+// hub -> x, hub -> y, x <-> "p,q" (a label with quotes and a comma, quoted with its
+// quotes doubled, read with tab as the delimiter), and z named only by a self-link: one 021D (hub; x, y) and one 111D (x the
 // centre of hub -> x <-> "p,q").
 TEST(ProfileCommand, NodeRolesNameEveryNode) {
     TempDir dir;
-    writeFile(dir.file("net.txt"), "hub\tx\nhub\ty\n\"p,q\"\tx\nx\t\"p,q\"\nz\tz\n");
+    writeFile(dir.file("net.txt"), "hub\tx\nhub\ty\n\"\"\"p,q\"\"\"\tx\nx\t\"\"\"p,q\"\"\"\nz\tz\n");
     const profiletest::CommandResult r = profiletest::runProfileCommand({"-q", "-d", "tab", "-f", "csv", "--node-roles",
                                                                          dir.file("roles.csv"), "-o", dir.file("out.csv"),
                                                                          dir.file("net.txt")});
