@@ -291,7 +291,8 @@ a non-integer id; MemoryError when memory runs out.)doc");
     m.def("_network_from_adjacency", &networkFromAdjacency, py::arg("adj"),
           "A _Network of NetworkX's adjacency dict, nodes in its order.");
     m.def("_network_from_file", &networkFromFile, py::arg("path"), py::arg("delimiter"), py::arg("header"),
-          py::arg("num_nodes"), "A _Network of a link-list file, read as velquor-profile reads it.");
+          py::arg("num_nodes"), py::arg("ids"), py::arg("input_format"), py::arg("notes"),
+          "A _Network of a network file, read as velquor-profile reads it; its notes appended to notes.");
     m.def("_census", &networkCensus, py::arg("network"), py::arg("threads"), "The 16-type census of a _Network.");
     m.def("_node_roles", &nodeRoles, py::arg("network"), py::arg("threads"),
           "int64 array (nodes, 30): each node's count at each role, rows in the network's node order.");

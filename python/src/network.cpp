@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "input/edge_list.h"
+#include "input/network_file.h"
 #include "python_input.h"
 
 namespace py = pybind11;
@@ -46,18 +47,25 @@ PyNetwork networkFromAdjacency(py::dict adj) {
     return net;
 }
 
-PyNetwork networkFromFile(const std::string& path, char delimiter, int header, int64_t numNodes) {
+PyNetwork networkFromFile(const std::string& path, char delimiter, int header, int64_t numNodes, const std::string& ids,
+                          const std::string& format, py::list notes) {
     claimThreadStorage();
     EdgeListOptions options;
     options.delimiter = delimiter;
     options.header = header < 0 ? HeaderMode::Detect : header > 0 ? HeaderMode::Present : HeaderMode::Absent;
     options.declaredNodes = numNodes;
+    if (ids == "integer") options.ids = IdMode::Integer;
+    else if (ids == "label") options.ids = IdMode::Label;
+    else if (!ids.empty()) throw py::value_error("ids must be None, 'integer' or 'label', not '" + ids + "'");
+    if (!format.empty() && !formatNamed(format, options.format))
+        throw py::value_error("input_format must be None, 'edgelist', 'gml', 'pajek', 'graphml' or 'mtx', not '" +
+                              format + "'");
     EdgeList edges;
     PyNetwork net;
     {
         py::gil_scoped_release release;
         try {
-            edges = readEdgeList(path, options);
+            edges = readNetworkFile(path, options);
         } catch (const ReadError& e) {
             throw py::value_error(path + (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string()) + ": " +
                                   e.what());
@@ -74,6 +82,7 @@ PyNetwork networkFromFile(const std::string& path, char delimiter, int header, i
         else names[static_cast<size_t>(v)] = py::int_(edges.ids[static_cast<size_t>(v)]);
     }
     net.nodes = std::move(names);
+    for (const std::string& text : edges.notes) notes.append(py::str(text));
     return net;
 }
 

@@ -42,11 +42,13 @@ PyNetwork networkFromSuccessorLists(pybind11::handle lists);
 // NetworkX's adjacency dict; the nodes are its keys in order.
 PyNetwork networkFromAdjacency(pybind11::dict adj);
 
-// A link-list file as velquor-profile reads it (input/edge_list.h): delimiter 0 to
+// A network file as velquor-profile reads it (input/network_file.h): delimiter 0 to
 // detect, header -1 to detect, 1 present, 0 absent; numNodes -1 for the names the file
-// holds. The nodes are the file's ids (ints) or labels (strs). A malformed file is a
-// ValueError "path:line: reason".
-PyNetwork networkFromFile(const std::string& path, char delimiter, int header, int64_t numNodes);
+// holds; ids "", "integer" or "label"; format "" (detect) or a name of --input-format.
+// The nodes are the file's ids (ints) or labels (strs); the reader's notes are appended
+// to `notes`. A malformed file is a ValueError "path:line: reason".
+PyNetwork networkFromFile(const std::string& path, char delimiter, int header, int64_t numNodes, const std::string& ids,
+                          const std::string& format, pybind11::list notes);
 
 // The table of `pairs` over node numbers 0 .. nodeCount-1, self-links dropped, built on
 // `threads` threads (0: all processors). Call without the interpreter's lock. Throws

@@ -55,15 +55,20 @@ def test_file_columns_and_digraph_agree(name, tmp_path):
     assert velquor.census_file(path, num_nodes=n) == velquor.census(sources, targets, n)
 
 
-def test_file_reader_options(tmp_path):
-    # Labels, a header, commas: the triangle a->b->c->a and c->d, and a self-link. Among
-    # labels a header is not detected: read, it names two more nodes.
+def test_file_reader_options(tmp_path, capsys):
+    # Labels, a header of column words, commas: the triangle a->b->c->a and c->d, and a
+    # self-link. The header is detected, with a note; read as a link, it names two more nodes.
     labelled = tmp_path / "labels.csv"
     labelled.write_text("from,to,weight\n# comment\na,b,1\nb,c,2\nc,a,3\nc,d,1\nd,d,1\n")
     G = nx.DiGraph([("a", "b"), ("b", "c"), ("c", "a"), ("c", "d")])
     assert velquor.census_file(labelled, header=True) == nx.triadic_census(G)
-    G.add_edge("from", "to")
+    assert capsys.readouterr().err == ""
     assert velquor.census_file(labelled) == nx.triadic_census(G)
+    assert capsys.readouterr().err.startswith(f"velquor: {labelled}: line 1 read as a header")
+    assert velquor.census_file(labelled, quiet=True) == nx.triadic_census(G)
+    assert capsys.readouterr().err == ""
+    G.add_edge("from", "to")
+    assert velquor.census_file(labelled, header=False) == nx.triadic_census(G)
     semicolons = tmp_path / "ids.txt"
     semicolons.write_text("0;1\n1;2\n2;0\n")
     assert velquor.census_file(semicolons, delimiter=";", header=False, num_nodes=5) == velquor.census(
@@ -79,6 +84,11 @@ def test_file_reader_options(tmp_path):
         ("0\t1\n5\t2\n", {"num_nodes": 3}, ValueError, r":2: "),
         ("0\t1\n", {"delimiter": "ab"}, ValueError, "delimiter must be one ASCII character"),
         ("0\t1\n", {"num_nodes": -1}, ValueError, "num_nodes must be 0 or more"),
+        ("0\t1\n2\tx\n", {"ids": "integer"}, ValueError, r":2: node 'x' is not a non-negative integer"),
+        ("0\t1\n", {"ids": "text"}, ValueError, "ids must be None, 'integer' or 'label'"),
+        ("0\t1\n", {"input_format": "gexf"}, ValueError, "input_format must be None"),
+        ("0\t1\n", {"input_format": "gml"}, ValueError, r":1: expected a key, found '0'"),
+        ('{"nodes": []}\n', {}, ValueError, "looks like JSON"),
     ],
 )
 def test_file_errors(tmp_path, text, options, error, message):
@@ -87,6 +97,20 @@ def test_file_errors(tmp_path, text, options, error, message):
         path.write_text(text)
     with pytest.raises(error, match=message):
         velquor.census_file(path, **options)
+
+
+@pytest.mark.parametrize("write", ["write_gml", "write_pajek", "write_graphml"])
+def test_files_networkx_writes(tmp_path, write):
+    # NetworkX's writers, directed and undirected, isolated nodes included: the census of
+    # the DiGraph NetworkX reads back.
+    G = nx.gnp_random_graph(30, 0.1, seed=7, directed=True)
+    G.add_nodes_from(["alone", "apart"])
+    for graph in (G, G.to_undirected()):
+        path = tmp_path / f"net.{write[6:]}"
+        getattr(nx, write)(graph, path)
+        back = nx.DiGraph(getattr(nx, "read" + write[5:])(path))
+        assert velquor.census_file(path, quiet=True) == nx.triadic_census(back)
+        assert velquor.census_file(path, input_format=write[6:], quiet=True) == nx.triadic_census(back)
 
 
 @pytest.mark.parametrize("name", NETWORKS)

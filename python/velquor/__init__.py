@@ -6,7 +6,8 @@ Entry points:
   NetworkX's semantics and NetworkX's key order.
 - census(sources, targets, num_nodes=None): link columns (NumPy arrays of any integer
   dtype, read in place, or sequences of ints).
-- census_file(path, ...): a link-list file, plain or gzip, read as velquor-profile reads it.
+- census_file(path, ...): a network file (link list, GML, Pajek, GraphML, Matrix Market),
+  plain or gzip, read as velquor-profile reads it.
 - node_roles(network): per node, its count in each of the 30 node positions (roles).
 - significance(network, random=R): the 13 class counts against R randomised networks.
 - quad_census(network): the counts of the 218 classes of 4-node sets.
@@ -28,6 +29,7 @@ import itertools
 import math
 import operator
 import os
+import sys
 from typing import NamedTuple
 
 from ._velquor import (
@@ -167,7 +169,7 @@ def census(sources, targets, num_nodes=None, *, threads=0):
     return _in_class_order(_columns_census(sources, targets, num_nodes, threads=threads))
 
 
-def _read_file(path, delimiter, header, num_nodes):
+def _read_file(path, delimiter, header, num_nodes, ids=None, input_format=None, quiet=False):
     path = os.fspath(path)
     if path != "-" and not os.path.exists(path):
         raise FileNotFoundError(2, "No such file or directory", path)
@@ -178,25 +180,46 @@ def _read_file(path, delimiter, header, num_nodes):
     header = -1 if header is None else int(bool(header))
     if num_nodes is not None and num_nodes < 0:
         raise ValueError(f"num_nodes must be 0 or more, not {num_nodes}")
-    return _network_from_file(path, delimiter, header, -1 if num_nodes is None else num_nodes)
+    notes = []
+    net = _network_from_file(
+        path, delimiter, header, -1 if num_nodes is None else num_nodes, ids or "", input_format or "", notes
+    )
+    if not quiet:
+        for note in notes:
+            print(f"velquor: {'standard input' if path == '-' else path}: {note}", file=sys.stderr)
+    return net
 
 
-def census_file(path, *, delimiter=None, header=None, num_nodes=None, threads=0):
-    """Triad census of a link-list file, read as velquor-profile reads it.
+def census_file(
+    path, *, delimiter=None, header=None, num_nodes=None, ids=None, input_format=None, quiet=False, threads=0
+):
+    """Triad census of a network file, read as velquor-profile reads it.
 
-    One link per line, source and target the first two fields (more fields are ignored);
-    '#' and '%' lines are comments; plain or gzip-compressed (told by its first bytes).
-    ``delimiter``: None to split at runs of tabs and spaces (commas when the first data
-    line has one), or one character. ``header``: None to detect a header line, True to
-    skip the first data line, False to read it as a link. Nodes are the names the file
-    holds (integer ids, or labels when any name is not a non-negative integer); with
-    ``num_nodes`` N they are 0 .. N-1 and every name must be an integer below N, so nodes
-    that no link names take part as isolated nodes.
+    The file is a link list, GML, Pajek, GraphML or Matrix Market (coordinate) file,
+    plain or gzip-compressed; ``input_format`` None tells the format by the file's first
+    lines, then by its extension, else names it: 'edgelist', 'gml', 'pajek', 'graphml' or
+    'mtx'. Nodes a file declares without links (GML and GraphML nodes, Pajek's
+    ``*vertices N``, a matrix's rows) take part as isolated nodes, and undirected edges
+    count as mutual pairs of links, as in ``networkx.DiGraph`` of an undirected graph.
 
-    Returns the 16-type census dict in TRIAD_TYPES's order. Raises FileNotFoundError,
-    and ValueError "path:line: reason" for a malformed file.
+    A link list holds one link per line, source and target the first two fields (more
+    fields are ignored); '#' and '%' lines are comments; fields quoted as in CSV are
+    unquoted. ``delimiter``: None to split at runs of tabs and spaces (commas when the
+    first data line has one), or one character. ``header``: None to detect a header line
+    (column words such as source/target or from/to, or names that are not numbers above
+    a line of numbers), True to skip the first data line, False to read it as a link.
+    ``ids``: None for integer ids when every name is a non-negative integer and labels
+    otherwise, 'integer' to make any other name an error, 'label' to take every name as a
+    label. With ``num_nodes`` N the nodes are 0 .. N-1 and every name must be an integer
+    below N, so nodes that no link names take part as isolated nodes. These four are for
+    link lists only (ValueError for another format).
+
+    The reader's notes (a header skipped, names read as labels, undirected edges made
+    mutual) go to standard error, as velquor-profile writes them; ``quiet=True`` silences
+    them. Returns the 16-type census dict in TRIAD_TYPES's order. Raises FileNotFoundError, and ValueError
+    "path:line: reason" for a malformed file or one of another kind (JSON, an image, ...).
     """
-    return _in_class_order(_census(_read_file(path, delimiter, header, num_nodes), threads))
+    return _in_class_order(_census(_read_file(path, delimiter, header, num_nodes, ids, input_format, quiet), threads))
 
 
 def _network(network, num_nodes, delimiter, header, file_order=False):

@@ -42,6 +42,9 @@ def census_file(
     delimiter: Optional[str] = None,
     header: Optional[bool] = None,
     num_nodes: Optional[int] = None,
+    ids: Optional[Literal["integer", "label"]] = None,
+    input_format: Optional[Literal["edgelist", "gml", "pajek", "graphml", "mtx"]] = None,
+    quiet: bool = False,
     threads: int = 0,
 ) -> dict[str, int]: ...
 
