@@ -17,6 +17,12 @@ set(VELQUOR_VERSION ${PROJECT_VERSION})
 set(VELQUOR_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/velquor)
 set(VELQUOR_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/velquor)
 
+# The atlas of the 4-node classes and their node positions, with the docs; velquor-profile
+# names its installed place (velquor_paths.h).
+install(FILES ${PROJECT_SOURCE_DIR}/docs/quad-classes.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(VELQUOR_QUAD_ATLAS ${CMAKE_INSTALL_FULL_DOCDIR}/quad-classes.svg)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/velquor_paths.h.in ${PROJECT_BINARY_DIR}/generated/velquor_paths.h @ONLY)
+
 # The commands.
 install(TARGETS velquor velquor-profile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -21,6 +21,25 @@ const char* const kSkeletonNames[kSkeletonCount] = {
     "path",  "star",        "cycle",        "tailed triangle", "diamond", "complete",
     "empty", "single edge", "two disjoint edges", "wedge and isolated node", "triangle and isolated node"};
 
+// igraph's isoclass number of each class, in class-number order (tests/quad/igraph_isoclass.py
+// prints this table from igraph; its --check run is a test).
+constexpr int kIgraphIsoclass[kQuadClassCount] = {
+    41, 13, 96, 29, 31, 98, 12, 45, 43, 100, 16, 40, 46, 121, 125, 76,
+    24, 92, 7, 25, 93, 3, 8, 26, 94, 19, 52, 54, 66, 110, 112, 68,
+    73, 128, 130, 135, 146, 157, 159, 203, 77, 47, 103, 95, 102, 42, 97, 48,
+    104, 35, 105, 17, 37, 49, 107, 123, 79, 138, 119, 124, 139, 14, 56, 30,
+    36, 99, 106, 32, 18, 38, 44, 101, 50, 108, 63, 140, 51, 64, 126, 141,
+    57, 65, 122, 127, 142, 82, 176, 143, 169, 80, 148, 85, 177, 67, 151, 70,
+    145, 152, 181, 199, 78, 58, 115, 20, 60, 117, 109, 155, 175, 114, 81, 161,
+    86, 178, 129, 149, 132, 144, 150, 189, 200, 53, 133, 71, 153, 59, 131, 134,
+    69, 72, 147, 154, 111, 156, 158, 201, 116, 162, 163, 164, 165, 192, 202, 55,
+    113, 21, 61, 118, 74, 136, 166, 75, 137, 160, 167, 204, 205, 83, 184, 171,
+    173, 89, 186, 213, 168, 170, 87, 180, 88, 185, 179, 172, 183, 182, 84, 174,
+    90, 187, 188, 190, 206, 193, 211, 210, 196, 197, 214, 191, 207, 208, 209, 195,
+    194, 212, 91, 198, 215, 216, 217, 0, 1, 4, 11, 39, 120, 9, 5, 22,
+    2, 6, 23, 10, 33, 27, 28, 15, 34, 62,
+};
+
 // The unordered pairs (lower node first).
 constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
 
@@ -107,7 +126,7 @@ Tables buildTables() {
     for (size_t x = 0; x < representatives.size() && x < kQuadClassCount; ++x) {
         const int code = representatives[x];
         const int kind = skeletonKind(skeletonOf(code));
-        t.classes[x] = QuadClassInfo{static_cast<int>(x) + 1, kind < 6, kSkeletonNames[kind], bitsOf(code)};
+        t.classes[x] = QuadClassInfo{static_cast<int>(x) + 1, kind < 6, kSkeletonNames[kind], bitsOf(code), kIgraphIsoclass[x]};
         t.edges[x] = __builtin_popcount(static_cast<unsigned>(skeletonOf(code)));
         indexOfRepresentative[code] = static_cast<int16_t>(x);
     }

@@ -11,6 +11,9 @@
 // so (0,1) is bit 11 and (3,2) bit 0. A class's representative is the smallest code of
 // all relabellings of its graphs, written as these 12 bits ('0'/'1').
 //
+// igraph's isoclass numbers were read off igraph by tests/quad/igraph_isoclass.py, which a
+// test reruns against igraph (the one table here not derived from the 4,096 graphs).
+//
 // Numbering (index = number - 1): the 199 weakly connected classes first, by skeleton (the
 // undirected graph of the linked pairs) in the order path, star, cycle, tailed triangle,
 // diamond, complete, then by representative; then the 19 disconnected ones by skeleton
@@ -34,6 +37,8 @@ struct QuadClassInfo {
                                  // "empty", "single edge", "two disjoint edges", "wedge and isolated
                                  // node", "triangle and isolated node"
     std::string representative;  // 12 characters '0'/'1', the smallest labelled code of the class
+    int igraphIsoclass;          // igraph's number of the class, 0 .. 217: Graph.isoclass() of a
+                                 // directed graph on four nodes, the index of motifs_randesu(size=4)
 };
 
 // The class of index 0 .. 217. Does not throw after the first call.

@@ -9,9 +9,9 @@
 // The nodes of a class's representative are a, b, c, d (nodes 0 .. 3 of its 12-character
 // code); positions are numbered class by class in class-number order, and within a class
 // in the order of the first node holding each. A position is named by its class number,
-// the representative and the representative's nodes that hold it, e.g. "16:000000111000:a"
-// (class 16, node a; the star's centre) or "16:000000111000:bcd" (its three leaves).
-// docs/quad-positions.svg draws every class with its positions.
+// the representative and the representative's nodes that hold it, e.g. "16:000000000111:d"
+// (class 16, node d: the centre of the star d -> a, b, c) or "16:000000000111:abc" (its
+// leaves). The atlas docs/quad-classes.svg draws every class with its positions.
 //
 // Layout. roles[v * kQuadPositionCount + p] is the count of compact node v at position p.
 #pragma once
@@ -52,7 +52,7 @@ int quadPositionOrbitSize(int position);
 // Counted on `threads` threads (0: every processor); the counts do not depend on it.
 // Memory: the result (5,576 bytes per active node), the degree order of the 4-node census
 // (8 bytes per linked pair, 28 per active node), 288 bytes per active node, and per
-// thread 45 bytes per active node. Throws std::bad_alloc.
+// thread 5 bytes per active node. Throws std::bad_alloc.
 std::vector<uint64_t> quadRoles(const Network& net, int threads = 0);
 
 }  // namespace velquor

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <utility>
 #include <limits>
+#include <string>
+
+#include "velquor_paths.h"
 
 #include "input/network_file.h"
 
@@ -210,7 +213,6 @@ void parseInto(std::vector<char*>& args, ProfileOptions& o) {
     checkNull(o);
     checkBatch(o);
     checkStandardOutput(o);
-    if (o.motifSize == 4 && !o.nodeRoles.empty()) usage("--node-roles is for 3-node motifs only (not with --size 4)");
     if (o.motifSize == 4 && !o.plot.empty()) usage("--plot is for 3-node motifs only (not with --size 4)");
 }
 
@@ -264,10 +266,11 @@ const std::vector<OptionRow>& optionTable() {
          "else labels with a note"},
         {OptionId::Size, "size", 0, "K",
          "nodes per motif: 3 (the default; the 16 triad types) or 4 (the 218 classes of 4-node directed "
-         "graphs; not with --node-roles or --plot)"},
+         "graphs, with igraph's isoclass number of each; drawn in " + std::string(kQuadAtlasPath) + "; not with --plot)"},
         {OptionId::NodeRoles, "node-roles", 0, "FILE",
          "write each node's counts in the 30 node positions of the 13 classes to FILE (TSV, or CSV with "
-         "--format csv)"},
+         "--format csv); with --size 4, in the 697 positions of the 199 connected classes, each named "
+         "CLASS:REPRESENTATIVE:NODES (the representative's nodes a-d holding it, as the atlas draws them)"},
         {OptionId::Random, "random", 'r', "R",
          "compare with R randomised networks that keep every node's in-, out- and mutual degree "
          "(default 0: no comparison); adds mean, sd, z, p and sp (significance profile) columns to the "

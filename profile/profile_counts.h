@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/census.h"
+#include "core/quad_census.h"
 #include "random/significance.h"
 
 namespace velquor {
@@ -25,12 +26,24 @@ struct ProfileCounts {
     // counts (classMeasure of its codes), which the run has counted for its census and so
     // are never counted again here; throws as significance does.
     std::function<Significance(const Network&, const std::vector<double>& real, const NullOptions&)> significance;
-    // True when the counts are spread over the ranks of the MPI build. They cover 3-node
-    // motifs only, so the run refuses --size 4 rather than count it on rank 0 alone.
+    // quadCensus of the network with `nodeCount` nodes. Throws std::bad_alloc.
+    std::function<QuadCounts(const Network&, uint64_t nodeCount, int threads)> quads;
+    // quadRoles of the network. Throws std::bad_alloc, std::overflow_error.
+    std::function<std::vector<uint64_t>(const Network&, int threads)> quadRoles;
+    // significance(net, opts, real, measure) with the 199 connected 4-node class counts as
+    // the measure, `real` the network's own; throws as significance does.
+    std::function<Significance(const Network&, const std::vector<double>& real, const NullOptions&)> quadSignificance;
+    // True when the counts are spread over the ranks of the MPI build.
     bool spreadOverRanks = false;
 };
 
-// The counts of this process: countCodesParallel, countRoles and significance.
+// The 199 connected 4-node class counts (class 1 first) of a network as doubles, the
+// measure of the 4-node significance. One thread: the randomised networks are measured on
+// several threads at once.
+std::vector<double> quadConnectedMeasure(const Network& net);
+
+// The counts of this process: countCodesParallel, countRoles, significance, quadCensus,
+// quadRoles and the 4-node significance.
 ProfileCounts localCounts();
 
 }  // namespace velquor

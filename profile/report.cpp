@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "velquor_paths.h"
+
 namespace velquor {
 
 const int kTableTypes[kTriadTypeCount] = {0, 1, 2, 3, 5, 7, 4, 8, 12, 6, 10, 9, 13, 11, 14, 15};
@@ -204,13 +206,17 @@ std::array<std::string, kStatistics> quadStatistics(const Significance* s, int x
 }
 
 void writeQuadDelimited(std::ostream& out, const QuadCensusReport& report, char sep) {
-    out << "class" << sep << "connected" << sep << "skeleton" << sep << "representative" << sep << "count";
+    if (sep == '\t')
+        out << "# 4-node classes: igraph_isoclass is igraph's number of the class (Graph.isoclass, motifs_randesu "
+               "size=4); every class and its node positions drawn in "
+            << kQuadAtlasPath << '\n';
+    out << "class" << sep << "igraph_isoclass" << sep << "connected" << sep << "skeleton" << sep << "representative" << sep << "count";
     if (report.significance != nullptr)
         for (const char* name : kStatisticNames) out << sep << name;
     out << '\n';
     for (int x = 0; x < kQuadClassCount; ++x) {
         const QuadClassInfo& info = quadClass(x);
-        out << info.number << sep << (info.connected ? "yes" : "no") << sep << info.skeleton << sep << info.representative
+        out << info.number << sep << info.igraphIsoclass << sep << (info.connected ? "yes" : "no") << sep << info.skeleton << sep << info.representative
             << sep << toDecimal(report.counts[static_cast<size_t>(x)]);
         if (report.significance != nullptr)
             for (const std::string& value : quadStatistics(report.significance, x)) out << sep << value;
@@ -220,7 +226,8 @@ void writeQuadDelimited(std::ostream& out, const QuadCensusReport& report, char 
 
 void writeQuadJson(std::ostream& out, const QuadCensusReport& report) {
     out << "{\n  \"input\": " << jsonString(report.input) << ",\n  \"nodes\": " << report.nodes
-        << ",\n  \"links\": " << report.links << ",\n  \"size\": 4,\n";
+        << ",\n  \"links\": " << report.links << ",\n  \"size\": 4,\n  \"atlas\": " << jsonString(kQuadAtlasPath)
+        << ",\n";
     if (report.significance != nullptr)
         out << "  \"random\": {\"networks\": " << report.significance->networks
             << ", \"switchesPerLink\": " << number(report.nullRun.switchesPerLink) << ", \"seed\": " << report.nullRun.seed
@@ -228,7 +235,7 @@ void writeQuadJson(std::ostream& out, const QuadCensusReport& report) {
     out << "  \"classes\": [\n";
     for (int x = 0; x < kQuadClassCount; ++x) {
         const QuadClassInfo& info = quadClass(x);
-        out << "    {\"class\": " << info.number << ", \"connected\": " << (info.connected ? "true" : "false")
+        out << "    {\"class\": " << info.number << ", \"igraph_isoclass\": " << info.igraphIsoclass << ", \"connected\": " << (info.connected ? "true" : "false")
             << ", \"skeleton\": " << jsonString(info.skeleton) << ", \"representative\": \"" << info.representative
             << "\", \"count\": " << toDecimal(report.counts[static_cast<size_t>(x)]);
         if (report.significance != nullptr && x < kQuadConnectedClassCount) {

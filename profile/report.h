@@ -27,12 +27,14 @@
 // network's rows (without the network column) and object are those of its single run.
 //
 // The 4-node census (--size 4) has one row per class of core/quad_classes.h, 218 rows in
-// class-number order, the columns class (1 .. 218), connected (yes or no), skeleton,
-// representative (12 characters 0/1) and count; with significance, mean, sd, z, p and sp
-// of the 199 connected classes (empty for the 19 disconnected ones, z and sp empty where
-// not defined). JSON: {"input", "nodes", "links", "size": 4, "random"?, "classes":
-// [{"class", "connected" (true/false), "skeleton", "representative", "count", ...}, ...]},
-// the statistics as for 3 nodes.
+// class-number order, the columns class (1 .. 218), igraph_isoclass (igraph's number of the
+// class, 0 .. 217), connected (yes or no), skeleton, representative (12 characters 0/1) and
+// count; with significance, mean, sd, z, p and sp of the 199 connected classes (empty for
+// the 19 disconnected ones, z and sp empty where not defined). TSV begins with one comment
+// line ("# ...") naming the installed atlas that draws the classes (velquor_paths.h); CSV
+// has none. JSON: {"input", "nodes", "links", "size": 4, "atlas" (the atlas's path),
+// "random"?, "classes": [{"class", "igraph_isoclass", "connected" (true/false),
+// "skeleton", "representative", "count", ...}, ...]}, the statistics as for 3 nodes.
 #pragma once
 
 #include <ostream>

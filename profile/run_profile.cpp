@@ -20,6 +20,7 @@
 #include "core/full_census.h"
 #include "core/link_table.h"
 #include "core/quad_census.h"
+#include "core/quad_roles.h"
 #include "core/roles.h"
 #include "input/edge_list.h"
 #include "input/network_file.h"
@@ -157,19 +158,13 @@ NullOptions nullOptions(const ProfileOptions& o, ProgressLine* progress, int bef
     return null;
 }
 
-// The 199 connected 4-node class counts (class 1 first) of a network as doubles. One
-// thread each: the randomised networks are measured on several threads at once.
-std::vector<double> quadConnectedMeasure(const Network& net) {
-    const QuadCounts counts = quadCensus(net, 0, 1);
-    return std::vector<double>(counts.begin(), counts.begin() + kQuadConnectedClassCount);
-}
-
 // The 4-node classes' significance: the null model and statistics of the triads, over
 // the connected classes; `real` is the network's own census.
-Significance quadNullComparison(const ProfileOptions& o, const Network& net, const QuadCounts& real) {
+Significance quadNullComparison(const ProfileOptions& o, const Network& net, const QuadCounts& real,
+                                const ProfileCounts& counts) {
     const std::unique_ptr<ProgressLine> progress = progressLine(o);
-    return significance(net, nullOptions(o, progress.get(), 0, o.randomNetworks),
-                        std::vector<double>(real.begin(), real.begin() + kQuadConnectedClassCount), quadConnectedMeasure);
+    return counts.quadSignificance(net, std::vector<double>(real.begin(), real.begin() + kQuadConnectedClassCount),
+                                   nullOptions(o, progress.get(), 0, o.randomNetworks));
 }
 
 // Distinct links of the table (a mutual pair is two); every pair is in both nodes' lists.
@@ -179,14 +174,23 @@ uint64_t linkCount(const Network& net) {
     return twice / 2;
 }
 
-void runQuads(const ProfileOptions& o, EdgeList& edges, OutputSet& outputs) {
+void runQuads(const ProfileOptions& o, const ProfileCounts& counts, EdgeList& edges, OutputSet& outputs) {
     const std::shared_ptr<LinkTable> net = buildNetwork(edges, o);
     QuadCensusReport report{o.input, edges.nodeCount, linkCount(*net),
-                            quadCensus(*net, static_cast<uint64_t>(edges.nodeCount), o.threads), nullptr,
+                            counts.quads(*net, static_cast<uint64_t>(edges.nodeCount), o.threads), nullptr,
                             {o.switchesPerLink, o.seed}};
+    if (!o.nodeRoles.empty()) {
+        std::vector<uint64_t> roles;
+        try {
+            roles = counts.quadRoles(*net, o.threads);
+        } catch (const std::overflow_error& e) {
+            throw RunFailure{std::string("--node-roles: ") + e.what()};
+        }
+        writeQuadNodeRoles(outputs.stream(kRolesOutput), edges, *net, roles, separatorOf(o.format));
+    }
     Significance significance;
     if (o.randomNetworks > 0) {
-        significance = quadNullComparison(o, *net, report.counts);
+        significance = quadNullComparison(o, *net, report.counts, counts);
         report.significance = &significance;
     }
     writeQuadCensus(outputs.stream(kCensusOutput), report, o.format);
@@ -264,7 +268,7 @@ void run(const ProfileOptions& o, const ProfileCounts& counts, OutputSet& output
         EdgeList edges = readInput(o, o.input);
         if (edges.selfLinks > 0 && !o.quiet)
             note(inputName(o.input) + ": " + std::to_string(edges.selfLinks) + " self-link line(s) ignored");
-        return runQuads(o, edges, outputs);
+        return runQuads(o, counts, edges, outputs);
     }
     const std::unique_ptr<ProgressLine> progress = o.null == NullKind::Switch ? progressLine(o) : nullptr;
     std::vector<std::unique_ptr<NetworkResult>> results;
@@ -304,10 +308,6 @@ int profileCommand(int argc, const char* const* argv, const ProfileCounts& count
     const ParsedOptions parsed = parseOptions(argc, argv);
     if (!parsed.error.empty()) return usageError(parsed.error);
     const ProfileOptions& o = parsed.options;
-    // Counts spread over the ranks of the MPI build cover 3-node motifs only; the 4-node
-    // census there would run on rank 0 alone, so it is refused rather than run undistributed.
-    if (o.motifSize == 4 && counts.spreadOverRanks)
-        return usageError("--size 4 is not available under mpirun (run velquor-profile without it)");
     if (o.help) {
         std::cout << helpText();
         return printed();

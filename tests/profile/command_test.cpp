@@ -10,6 +10,7 @@
 
 #include "core/link_table.h"
 #include "core/quad_census.h"
+#include "core/quad_roles.h"
 #include "fixtures.h"
 
 namespace velquor {
@@ -217,6 +218,45 @@ TEST(ProfileCommand, NodeRolesNameEveryNode) {
                                                    "y: 021D target=1", "pq: 111D mutual end=1", "z:"}));
 }
 
+// hub -> x, hub -> y, x <-> "p,q", y -> w, and z named only by a self-link: the 4-node roles
+// file in TSV (after its comment line) and CSV, every node's row the core's quadRoles.
+TEST(ProfileCommand, FourNodeRolesNameEveryNodeAndPosition) {
+    TempDir dir;
+    writeFile(dir.file("net.txt"), "hub\tx\nhub\ty\n\"p,q\"\tx\nx\t\"p,q\"\ny\tw\nz\tz\n");
+    std::vector<std::vector<std::string>> tables;
+    for (const char* format : {"tsv", "csv"}) {
+        const std::string file = dir.file(std::string("roles.") + format);
+        const profiletest::CommandResult r = profiletest::runProfileCommand(
+            {"-q", "--size", "4", "-d", "tab", "-f", format, "--node-roles", file, "-o", dir.file("out"), dir.file("net.txt")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        tables.push_back(lines(profiletest::readFile(file)));
+    }
+    std::vector<std::string>& tsv = tables[0];
+    ASSERT_EQ(tsv.size(), 8u);
+    EXPECT_NE(tsv[0].find("quad-classes.svg"), std::string::npos) << tsv[0];
+    tsv.erase(tsv.begin());
+    const std::vector<std::string> header = fields(tsv[0], '\t');
+    ASSERT_EQ(header.size(), static_cast<size_t>(kQuadPositionCount) + 1);
+    EXPECT_EQ(header[0], "node");
+    for (int p = 0; p < kQuadPositionCount; ++p) EXPECT_EQ(header[static_cast<size_t>(p) + 1], quadPosition(p).name);
+    // The reader numbers hub 0, x 1, y 2, "p,q" 3, w 4, z 5 (z has no link); CSV quotes "p,q".
+    const auto net = buildLinkTable(6, {0, 1, 0, 2, 3, 1, 1, 3, 2, 4});
+    const std::vector<uint64_t> roles = quadRoles(*net, 1);
+    const char* names[6] = {"hub", "x", "y", "\"p,q\"", "w", "z"};  // the label keeps its quotes
+    for (int v = 0; v < 6; ++v) {
+        std::string row = names[v];
+        for (int p = 0; p < kQuadPositionCount; ++p)
+            row += "\t" + std::to_string(v < 5 ? roles[static_cast<size_t>(v) * kQuadPositionCount + p] : 0);
+        EXPECT_EQ(tsv[static_cast<size_t>(v) + 1], row);
+    }
+    ASSERT_EQ(tables[1].size(), 7u);
+    EXPECT_EQ(tables[1][4].rfind("\"\"\"p,q\"\"\",", 0), 0u) << tables[1][4].substr(0, 20);
+    for (size_t r = 0; r < 7; ++r) {
+        if (r == 4) continue;
+        EXPECT_EQ(fields(tables[1][r], ','), fields(tsv[r], '\t'));
+    }
+}
+
 TEST(ProfileCommand, FailedRunLeavesNoRolesFile) {
     TempDir dir;
     writeFile(dir.file("net.txt"), "1 2\n3\n");
@@ -320,45 +360,53 @@ TEST(ProfileCommand, FourNodeCensusIsQuadCensusInEveryFormat) {
         EXPECT_EQ(r.status, 0) << r.err;
         return r.out;
     };
-    const std::vector<std::string> tsvRows = lines(run({})), csvRows = lines(run({"-f", "csv"}));
-    ASSERT_EQ(tsvRows.size(), 219u);
+    std::vector<std::string> tsvRows = lines(run({}));
+    const std::vector<std::string> csvRows = lines(run({"-f", "csv"}));
+    ASSERT_EQ(tsvRows.size(), 220u);
     ASSERT_EQ(csvRows.size(), 219u);
-    EXPECT_EQ(tsvRows[0], "class\tconnected\tskeleton\trepresentative\tcount");
+    // TSV's comment line names the atlas; CSV has none
+    EXPECT_EQ(tsvRows[0].rfind("# ", 0), 0u);
+    EXPECT_NE(tsvRows[0].find("quad-classes.svg"), std::string::npos) << tsvRows[0];
+    tsvRows.erase(tsvRows.begin());
+    EXPECT_EQ(tsvRows[0], "class\tigraph_isoclass\tconnected\tskeleton\trepresentative\tcount");
     for (int x = 0; x < kQuadClassCount; ++x) {
         const std::vector<std::string> f = fields(tsvRows[static_cast<size_t>(x + 1)], '\t');
         const QuadClassInfo& info = quadClass(x);
-        EXPECT_EQ(f, (std::vector<std::string>{std::to_string(x + 1), info.connected ? "yes" : "no", info.skeleton,
-                                               info.representative, toDecimal(expected[static_cast<size_t>(x)])}));
+        EXPECT_EQ(f, (std::vector<std::string>{std::to_string(x + 1), std::to_string(info.igraphIsoclass),
+                                               info.connected ? "yes" : "no", info.skeleton, info.representative,
+                                               toDecimal(expected[static_cast<size_t>(x)])}));
         EXPECT_EQ(fields(csvRows[static_cast<size_t>(x + 1)], ','), f);
     }
     // JSON parsed by Python, its rows printed back as TSV rows
     writeFile(dir.file("net.json"), run({"-f", "json"}));
     const profiletest::CommandResult parsed = profiletest::runShell(
-        "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d[\"nodes\"], d[\"size\"]); "
-        "[print(t[\"class\"], \"yes\" if t[\"connected\"] else \"no\", t[\"skeleton\"], t[\"representative\"], "
-        "t[\"count\"], sep=\"\\t\") for t in d[\"classes\"]]' " + dir.file("net.json"));
+        "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d[\"nodes\"], d[\"size\"], "
+        "d[\"atlas\"].endswith(\"/quad-classes.svg\")); "
+        "[print(t[\"class\"], t[\"igraph_isoclass\"], \"yes\" if t[\"connected\"] else \"no\", t[\"skeleton\"], "
+        "t[\"representative\"], t[\"count\"], sep=\"\\t\") for t in d[\"classes\"]]' " + dir.file("net.json"));
     ASSERT_EQ(parsed.status, 0) << parsed.err;
     std::vector<std::string> jsonRows = lines(parsed.out);
     ASSERT_FALSE(jsonRows.empty());
-    EXPECT_EQ(jsonRows[0], "14 4");
+    EXPECT_EQ(jsonRows[0], "14 4 True");
     jsonRows[0] = tsvRows[0];
     EXPECT_EQ(jsonRows, tsvRows);
     // significance: the same on 1 and 2 threads, statistics on the 199 connected classes only
     const std::string oneThread = run({"--random", "5", "--seed", "1", "-t", "1"});
     EXPECT_EQ(run({"--random", "5", "--seed", "1", "-t", "2"}), oneThread);
-    const std::vector<std::string> rows = lines(oneThread);
-    ASSERT_EQ(rows.size(), 219u);
-    EXPECT_EQ(rows[0], "class\tconnected\tskeleton\trepresentative\tcount\tmean\tsd\tz\tp\tsp");
+    std::vector<std::string> rows = lines(oneThread);
+    ASSERT_EQ(rows.size(), 220u);
+    rows.erase(rows.begin());
+    EXPECT_EQ(rows[0], "class\tigraph_isoclass\tconnected\tskeleton\trepresentative\tcount\tmean\tsd\tz\tp\tsp");
     for (size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string> f = fields(rows[r], '\t');
-        ASSERT_EQ(f.size(), 10u) << rows[r];
-        EXPECT_EQ(f[4], toDecimal(expected[r - 1]));
+        ASSERT_EQ(f.size(), 11u) << rows[r];
+        EXPECT_EQ(f[5], toDecimal(expected[r - 1]));
         if (r > static_cast<size_t>(kQuadConnectedClassCount)) {
-            EXPECT_EQ(f[5] + f[6] + f[7] + f[8] + f[9], "") << rows[r];
+            EXPECT_EQ(f[6] + f[7] + f[8] + f[9] + f[10], "") << rows[r];
         } else {
-            EXPECT_NE(f[5], "") << rows[r];
-            EXPECT_NE(f[8], "") << rows[r];
-            EXPECT_EQ(f[7].empty(), f[6] == "0") << rows[r];
+            EXPECT_NE(f[6], "") << rows[r];
+            EXPECT_NE(f[9], "") << rows[r];
+            EXPECT_EQ(f[8].empty(), f[7] == "0") << rows[r];
         }
     }
 }

@@ -45,6 +45,8 @@ TEST(Options, CommandLinesGiveTheirOptions) {
         {{"--size", "3", "net"}, [](const ProfileOptions& o) { return o.motifSize == 3; }},
         {{"--size", "4", "net"}, [](const ProfileOptions& o) { return o.motifSize == 4; }},
         {{"--node-roles", "r.tsv", "net"}, [](const ProfileOptions& o) { return o.nodeRoles == "r.tsv"; }},
+        {{"--size", "4", "--node-roles", "r.tsv", "net"},
+         [](const ProfileOptions& o) { return o.motifSize == 4 && o.nodeRoles == "r.tsv"; }},
         {{"net"}, [](const ProfileOptions& o) {
              return o.randomNetworks == 0 && o.seed == 1 && o.switchesPerLink == kDefaultSwitchesPerLink && o.plot.empty();
          }},
@@ -107,7 +109,6 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         {{"-n", "12x", "net"}, "--nodes"},
         {{"-t", "", "net"}, "--threads"},
         {{"--size", "5", "net"}, "--size"},
-        {{"--size", "4", "--node-roles", "r.tsv", "net"}, "not with --size 4"},
         {{"--size", "4", "-r", "5", "--plot", "p.svg", "net"}, "not with --size 4"},
         {{"--node-roles", "-", "net"}, "needs the census in a file"},
         {{"--plot", "p.svg", "net"}, "--plot needs randomised networks"},

@@ -25,34 +25,41 @@ int runInProcess(const std::vector<std::string>& args, const ProfileCounts& coun
     return status;
 }
 
-TEST(ProfileCounts, SpreadOverRanksDecidesWhetherTheFourNodeCensusRuns) {
+// A 4-node run counts only through the counts' functions, spread over ranks or not: replaced
+// functions are each called once and give the local run's bytes; the 3-node census counts
+// through the spread counts' functions too.
+TEST(ProfileCounts, FourNodeRunsCountThroughTheCountsFunctions) {
     TempDir dir;
-    writeFile(dir.file("net.txt"), "1 2\n2 3\n3 1\n3 4\n");
-    ProfileCounts wrapped = localCounts();
-    wrapped.codes = [](const Network& net, int threads) { return localCounts().codes(net, threads); };
-    ProfileCounts spread = wrapped;
-    spread.spreadOverRanks = true;
-    const struct {
-        const char* name;
-        ProfileCounts counts;
-        int status;
-        const char* message;
-    } cases[] = {
-        {"local counts", localCounts(), 0, ""},
-        {"replaced functions", wrapped, 0, ""},
-        {"spread over ranks", spread, 2, "--size 4 is not available under mpirun"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string out = dir.file(std::string("quad-") + std::to_string(c.status) + ".tsv");
+    writeFile(dir.file("net.txt"), "1 2\n2 3\n3 1\n3 4\n4 5\n5 3\n2 5\n");
+    const std::vector<std::string> options = {"-q", "--size", "4", "-r", "3", "-t", "1"};
+    auto run = [&](const ProfileCounts& counts, const std::string& name) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"-o", dir.file(name + ".tsv"), "--node-roles", dir.file(name + "-roles.tsv"),
+                                 dir.file("net.txt")});
         std::string err;
-        EXPECT_EQ(runInProcess({"-q", "--size", "4", "-o", out, dir.file("net.txt")}, c.counts, err), c.status);
-        EXPECT_NE(err.find(c.message), std::string::npos) << err;
-        if (c.status != 0) {
-            EXPECT_EQ(err.find("Try 'velquor-profile --help'"), err.find('\n') + 1) << err;
-        }
-    }
-    // The 3-node census counts through the spread counts' functions.
+        EXPECT_EQ(runInProcess(args, counts, err), 0) << err;
+        return profiletest::readFile(dir.file(name + ".tsv")) + profiletest::readFile(dir.file(name + "-roles.tsv"));
+    };
+    const std::string local = run(localCounts(), "local");
+    int quadCalls = 0, roleCalls = 0, significanceCalls = 0;
+    ProfileCounts spread = localCounts();
+    spread.spreadOverRanks = true;
+    spread.quads = [&](const Network& net, uint64_t n, int threads) {
+        ++quadCalls;
+        return localCounts().quads(net, n, threads);
+    };
+    spread.quadRoles = [&](const Network& net, int threads) {
+        ++roleCalls;
+        return localCounts().quadRoles(net, threads);
+    };
+    spread.quadSignificance = [&](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
+        ++significanceCalls;
+        return localCounts().quadSignificance(net, real, opts);
+    };
+    EXPECT_EQ(run(spread, "spread"), local);
+    EXPECT_EQ(quadCalls, 1);
+    EXPECT_EQ(roleCalls, 1);
+    EXPECT_EQ(significanceCalls, 1);
     std::string err;
     EXPECT_EQ(runInProcess({"-q", "-o", dir.file("triads.tsv"), dir.file("net.txt")}, spread, err), 0) << err;
 }

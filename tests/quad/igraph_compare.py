@@ -65,7 +65,7 @@ def main():
             started = time.monotonic()
             ours = {}
             for line in subprocess.run([counter, path], check=True, capture_output=True, text=True).stdout.splitlines():
-                number, form, count = line.split("\t")
+                number, form, count = line.split("\t")[:3]
                 ours[form] = (int(number), int(count))
             ours_seconds = time.monotonic() - started
             links = read_links(path)

@@ -1,5 +1,5 @@
 // velquor_quad_counts: the 218 4-node class counts of a link-list file, one line per class
-// (number, representative, count), for the igraph comparison; and the generated power-law
+// (number, representative, count, igraph's isoclass number), for the igraph comparisons; and the generated power-law
 // networks of bench/generators.h written as link lists.
 //
 //   velquor_quad_counts FILE [THREADS]
@@ -36,8 +36,8 @@ int printCounts(const char* path, int threads) {
     const auto net = velquor::buildLinkTable(nodeCount, std::move(pairs));
     const velquor::QuadCounts counts = velquor::quadCensus(*net, static_cast<uint64_t>(nodeCount), threads);
     for (int k = 0; k < velquor::kQuadClassCount; ++k)
-        std::printf("%d\t%s\t%s\n", k + 1, velquor::quadClass(k).representative.c_str(),
-                    velquor::toDecimal(counts[k]).c_str());
+        std::printf("%d\t%s\t%s\t%d\n", k + 1, velquor::quadClass(k).representative.c_str(),
+                    velquor::toDecimal(counts[k]).c_str(), velquor::quadClass(k).igraphIsoclass);
     return 0;
 }
 
