@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/quad_census.h"
 #include "core/rank_share.h"
 #include "profile/run_profile.h"
 
@@ -35,7 +36,7 @@ struct Command {
     int32_t networks = 0;
     int32_t status = 0;         // Finish: the exit status of every rank
     int32_t withNetwork = 0;    // 1: the network follows (broadcastNetwork)
-    int32_t unused = 0;
+    int32_t motifSize = 3;      // Significance: of the triads (3) or of the 4-node classes (4)
     double switchesPerLink = 0;
     uint64_t seed = 0;
 };
@@ -110,13 +111,19 @@ void sumToRankZero(CodeCounts& codes, bool rankZero) {
         MPI_Reduce(codes.data(), nullptr, kCodeCount, MPI_UINT64_T, MPI_SUM, 0, MPI_COMM_WORLD);
 }
 
-// The 13 class counts of each randomised network of this rank's block, one after the other.
-std::vector<double> sampleBlock(const Network& net, const NullOptions& opts, const IndexBlock& block) {
-    const std::vector<std::vector<double>> samples = sampleNull(net, opts, block.first, block.count, triadMeasure);
+// The measure of a significance command's motif size, and its length: the 13 triad classes
+// or the 199 connected 4-node classes.
+Measure measureOf(int motifSize) { return motifSize == 4 ? Measure(quadConnectedMeasure) : Measure(triadMeasure); }
+int measureWidth(int motifSize) { return motifSize == 4 ? kQuadConnectedClassCount : kClassCount; }
+
+// The class counts of each randomised network of this rank's block, one after the other.
+std::vector<double> sampleBlock(const Network& net, const NullOptions& opts, const IndexBlock& block, int motifSize) {
+    const std::vector<std::vector<double>> samples = sampleNull(net, opts, block.first, block.count, measureOf(motifSize));
+    const size_t width = static_cast<size_t>(measureWidth(motifSize));
     std::vector<double> flat;
-    flat.reserve(static_cast<size_t>(block.count) * kClassCount);
+    flat.reserve(static_cast<size_t>(block.count) * width);
     for (const std::vector<double>& s : samples) {
-        if (s.size() != static_cast<size_t>(kClassCount)) throw std::logic_error("a triad measure of other length");
+        if (s.size() != width) throw std::logic_error("a measure of other length");
         flat.insert(flat.end(), s.begin(), s.end());
     }
     return flat;
@@ -165,7 +172,7 @@ void serveCount(const Command& command, const Network& net, const RankShare& sha
                 const int size = std::min(kNullChunk, command.networks - at);
                 const IndexBlock block = roundBlock(at, size, share.rank, share.ranks);
                 std::vector<double> flat;
-                if (!allSucceeded([&] { flat = sampleBlock(net, opts, block); }, failure)) return;
+                if (!allSucceeded([&] { flat = sampleBlock(net, opts, block, command.motifSize); }, failure)) return;
                 MPI_Gatherv(flat.data(), static_cast<int>(flat.size()), MPI_DOUBLE, nullptr, nullptr, nullptr,
                             MPI_DOUBLE, 0, MPI_COMM_WORLD);
                 at += size;
@@ -222,7 +229,16 @@ ProfileCounts Coordinator::counts() {
     c.codes = [this](const Network& net, int threads) { return codes(net, threads); };
     c.roles = [this](const Network& net, int threads) { return roles(net, threads); };
     c.significance = [this](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
-        return significance(net, real, opts);
+        return significance(net, real, opts, 3);
+    };
+    // The 4-node census and roles of the real network are counted here, on rank 0 (one
+    // census, seconds where the significance's randomised networks take minutes); the
+    // randomised networks are spread over the ranks as the triads' are.
+    const ProfileCounts local = localCounts();
+    c.quads = local.quads;
+    c.quadRoles = local.quadRoles;
+    c.quadSignificance = [this](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
+        return significance(net, real, opts, 4);
     };
     return c;
 }
@@ -269,9 +285,12 @@ std::vector<uint64_t> Coordinator::roles(const Network& net, int threads) {
     return sum;
 }
 
-Significance Coordinator::significance(const Network& net, const std::vector<double>& real, const NullOptions& opts) {
+Significance Coordinator::significance(const Network& net, const std::vector<double>& real, const NullOptions& opts,
+                                       int motifSize) {
     Command command;
     command.kind = CommandKind::Significance;
+    command.motifSize = motifSize;
+    const int width = measureWidth(motifSize);
     command.threads = opts.threads;
     command.networks = opts.networks;
     command.switchesPerLink = opts.switchesPerLink;
@@ -296,16 +315,16 @@ Significance Coordinator::significance(const Network& net, const std::vector<dou
             };
         std::vector<double> flat;
         std::exception_ptr failure;
-        if (!allSucceeded([&] { flat = sampleBlock(net, own, block); }, failure)) failOnRankZero(failure);
+        if (!allSucceeded([&] { flat = sampleBlock(net, own, block, motifSize); }, failure)) failOnRankZero(failure);
         for (int r = 0; r < ranks_; ++r) {
             const IndexBlock b = indexBlock(size, r, ranks_);
-            counts[static_cast<size_t>(r)] = b.count * kClassCount;
-            displacements[static_cast<size_t>(r)] = b.first * kClassCount;
+            counts[static_cast<size_t>(r)] = b.count * width;
+            displacements[static_cast<size_t>(r)] = b.first * width;
         }
-        round.resize(static_cast<size_t>(size) * kClassCount);
+        round.resize(static_cast<size_t>(size) * static_cast<size_t>(width));
         MPI_Gatherv(flat.data(), static_cast<int>(flat.size()), MPI_DOUBLE, round.data(), counts.data(),
                     displacements.data(), MPI_DOUBLE, 0, MPI_COMM_WORLD);
-        for (size_t x = 0; x < static_cast<size_t>(size); ++x) fold.add(round.data() + x * kClassCount);
+        for (size_t x = 0; x < static_cast<size_t>(size); ++x) fold.add(round.data() + x * static_cast<size_t>(width));
         at += size;
     }
     if (opts.progress) opts.progress(opts.networks, opts.networks);

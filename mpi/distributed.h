@@ -16,8 +16,10 @@
 //   - census: each rank's 512 code counts, summed on rank 0 (MPI_Reduce, MPI_UINT64_T);
 //   - roles: each rank's 30 counts per active node, summed on rank 0 in pieces;
 //   - significance: in rounds of kNullChunk randomised networks, each rank makes a
-//     contiguous block of the round's indexes; their 13 class counts go to rank 0
-//     (MPI_Gatherv), which folds them in index order, one round at a time.
+//     contiguous block of the round's indexes; their 13 class counts (199 with --size 4)
+//     go to rank 0 (MPI_Gatherv), which folds them in index order, one round at a time.
+// With --size 4 the real network's 4-node census and roles are counted on rank 0 alone
+// (on --threads threads); its randomised networks are spread as the triads' are.
 // After every fallible phase (taking the network, each count) the ranks agree on
 // success (MPI_Iallreduce, MPI_MIN) before the next collective, so a rank that runs out
 // of memory never leaves another waiting: rank 0 then reports "not enough memory", and
@@ -51,7 +53,9 @@ private:
     void shareNetwork(const Network& net);
     CodeCounts codes(const Network& net, int threads);
     std::vector<uint64_t> roles(const Network& net, int threads);
-    Significance significance(const Network& net, const std::vector<double>& real, const NullOptions& opts);
+    // The significance of the triads (motifSize 3) or of the connected 4-node classes (4).
+    Significance significance(const Network& net, const std::vector<double>& real, const NullOptions& opts,
+                              int motifSize);
 
     int ranks_;
     const Network* shared_ = nullptr;   // the network the other ranks hold

@@ -44,6 +44,7 @@ const ProfileCase kProfileCases[] = {
     {"--node-roles", {"--node-roles", "roles.tsv"}, {"out.txt", "roles.tsv"}},
     {"--random 2 --plot", {"--random", "2", "--plot", "plot.svg"}, {"out.txt", "plot.svg"}},
     {"--size 4", {"--size", "4"}, {"out.txt"}},
+    {"--size 4 --node-roles", {"--size", "4", "--node-roles", "roles.tsv"}, {"out.txt", "roles.tsv"}},
     {"--format json", {"--format", "json"}, {"out.txt"}},
     {"census of gzip input", {}, {"out.txt"}, true},
 };

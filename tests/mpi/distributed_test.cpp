@@ -74,6 +74,11 @@ TEST(MpiProfile, EveryRankCountGivesTheSingleProcessOutput) {
          {"--random", "2100", "--seed", "3", "--switches", "0.5", "-f", "json", "-o", "{dir}rounds.json",
           "{data}ecoli-transcription.txt"},
          {"rounds.json"}},
+        {"4-node census, roles and significance (7 networks)",
+         {"--size", "4", "--random", "7", "--seed", "5", "--switches", "2", "--node-roles", "{dir}quad-roles.tsv", "-o",
+          "{dir}quads.tsv", "{data}ecoli-transcription.txt"},
+         {"quad-roles.tsv", "quads.tsv"}},
+        {"4-node census in JSON on standard output", {"--size", "4", "-f", "json", "{data}celegans-neural.txt"}, {}},
     };
     struct Ranks {
         int ranks;
