@@ -242,7 +242,7 @@ TEST(ProfileCommand, FourNodeRolesNameEveryNodeAndPosition) {
     // The reader numbers hub 0, x 1, y 2, "p,q" 3, w 4, z 5 (z has no link); CSV quotes "p,q".
     const auto net = buildLinkTable(6, {0, 1, 0, 2, 3, 1, 1, 3, 2, 4});
     const std::vector<uint64_t> roles = quadRoles(*net, 1);
-    const char* names[6] = {"hub", "x", "y", "\"p,q\"", "w", "z"};  // the label keeps its quotes
+    const char* names[6] = {"hub", "x", "y", "p,q", "w", "z"};
     for (int v = 0; v < 6; ++v) {
         std::string row = names[v];
         for (int p = 0; p < kQuadPositionCount; ++p)
@@ -250,7 +250,7 @@ TEST(ProfileCommand, FourNodeRolesNameEveryNodeAndPosition) {
         EXPECT_EQ(tsv[static_cast<size_t>(v) + 1], row);
     }
     ASSERT_EQ(tables[1].size(), 7u);
-    EXPECT_EQ(tables[1][4].rfind("\"\"\"p,q\"\"\",", 0), 0u) << tables[1][4].substr(0, 20);
+    EXPECT_EQ(tables[1][4].rfind("\"p,q\",", 0), 0u) << tables[1][4].substr(0, 20);
     for (size_t r = 0; r < 7; ++r) {
         if (r == 4) continue;
         EXPECT_EQ(fields(tables[1][r], ','), fields(tsv[r], '\t'));
