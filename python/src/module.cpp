@@ -19,6 +19,7 @@
 #include "core/full_census.h"
 #include "core/quad_census.h"
 #include "core/quad_classes.h"
+#include "core/quad_roles.h"
 #include "core/roles.h"
 #include "network.h"
 #include "python_input.h"
@@ -108,6 +109,24 @@ py::array_t<int64_t> nodeRoles(const PyNetwork& net, int threads) {
             for (int r = 0; r < kRoleCount; ++r)
                 out[static_cast<int64_t>(table.nodeIds[static_cast<size_t>(c)]) * kRoleCount + r] =
                     static_cast<int64_t>(roles[static_cast<size_t>(c) * kRoleCount + static_cast<size_t>(r)]);
+    }
+    return rows;
+}
+
+// uint64 array (nodes, 697): each node's count at each 4-node position (core/quad_roles.h),
+// rows in the network's node order, zero rows for nodes without links.
+py::array_t<uint64_t> quadNodeRoles(const PyNetwork& net, int threads) {
+    threads = checkedThreads(threads);
+    py::array_t<uint64_t> rows({static_cast<py::ssize_t>(net.nodeCount), static_cast<py::ssize_t>(kQuadPositionCount)});
+    uint64_t* out = rows.mutable_data();
+    {
+        py::gil_scoped_release release;
+        const std::vector<uint64_t> roles = quadRoles(*net.table, threads);
+        std::fill(out, out + static_cast<size_t>(net.nodeCount) * kQuadPositionCount, uint64_t{0});
+        const LinkTable& table = *net.table;
+        for (int32_t c = 0; c < table.activeCount(); ++c)
+            std::copy_n(roles.data() + static_cast<size_t>(c) * kQuadPositionCount, kQuadPositionCount,
+                        out + static_cast<size_t>(table.nodeIds[static_cast<size_t>(c)]) * kQuadPositionCount);
     }
     return rows;
 }
@@ -254,6 +273,13 @@ PYBIND11_MODULE(_velquor, m) {
     }
     m.attr("ROLE_NAMES") = roleNames;
     m.attr("ROLE_CLASSES") = roleClasses;
+    py::tuple quadNames(kQuadPositionCount), quadClasses(kQuadPositionCount);
+    for (int p = 0; p < kQuadPositionCount; ++p) {
+        quadNames[static_cast<size_t>(p)] = py::str(quadPosition(p).name);
+        quadClasses[static_cast<size_t>(p)] = py::int_(quadPosition(p).classIndex + 1);
+    }
+    m.attr("QUAD_POSITION_NAMES") = quadNames;
+    m.attr("QUAD_POSITION_CLASSES") = quadClasses;
 
     m.def("census", &census, py::arg("sources"), py::arg("targets"), py::arg("num_nodes") = py::none(),
           py::kw_only(), py::arg("threads") = 0,
@@ -286,6 +312,8 @@ a non-integer id; MemoryError when memory runs out.)doc");
           "A _Network of successor lists, row v the targets of node v (igraph's get_adjlist()).");
     m.def("_quad_census", &quadCounts, py::arg("network"), py::arg("threads"),
           "The 218 4-node class counts of a _Network, class 1 first.");
+    m.def("_quad_roles", &quadNodeRoles, py::arg("network"), py::arg("threads"),
+          "uint64 array (nodes, 697): each node's count at each 4-node position, rows in the network's node order.");
     m.def("_quad_classes", &quadClassTable,
           "The 218 4-node classes: (number, connected, skeleton, representative 12-bit code).");
     m.def("_network_from_adjacency", &networkFromAdjacency, py::arg("adj"),

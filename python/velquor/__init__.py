@@ -34,6 +34,8 @@ from typing import NamedTuple
 
 from ._velquor import (
     CLASS_TYPES,
+    QUAD_POSITION_CLASSES,
+    QUAD_POSITION_NAMES,
     ROLE_CLASSES,
     ROLE_NAMES,
     __version__,
@@ -46,6 +48,7 @@ from ._velquor import (
     _node_roles,
     _quad_census,
     _quad_classes,
+    _quad_roles,
     _significance,
     _uman,
 )
@@ -53,11 +56,14 @@ from ._velquor import census as _columns_census
 
 __all__ = [
     "CLASS_TYPES",
+    "QUAD_POSITION_CLASSES",
+    "QUAD_POSITION_NAMES",
     "ROLE_CLASSES",
     "ROLE_NAMES",
     "TRIAD_CLASSES",
     "TRIAD_TYPES",
     "NodeRoles",
+    "quad_roles",
     "census",
     "census_file",
     "node_roles",
@@ -290,10 +296,11 @@ def _null_options(random, switches, seed):
 
 
 class NodeRoles(NamedTuple):
-    """Per-node role counts: counts[v, r] is how many connected triads node nodes[v] takes
-    part in at role r, named names[r] (ROLE_NAMES), of motif class classes[r]."""
+    """Per-node role counts: counts[v, r] is how many connected triads (node_roles) or
+    connected 4-node sets (quad_roles) node nodes[v] takes part in at role r, named
+    names[r] (ROLE_NAMES or QUAD_POSITION_NAMES), of class classes[r]."""
 
-    counts: "object"  # numpy.ndarray, int64, shape (len(nodes), 30)
+    counts: "object"  # numpy.ndarray: int64 (len(nodes), 30), or uint64 (len(nodes), 697)
     nodes: list
     names: tuple
     classes: tuple
@@ -316,6 +323,28 @@ def node_roles(network, *, num_nodes=None, delimiter=None, header=None, threads=
     counts = _node_roles(net, threads)
     nodes = net.nodes if net.nodes is not None else list(range(net.node_count))
     return NodeRoles(counts, nodes, ROLE_NAMES, ROLE_CLASSES)
+
+
+def quad_roles(network, *, num_nodes=None, delimiter=None, header=None, threads=0):
+    """Four-node roles: for every node, how many connected 4-node sets it takes part in at
+    each of the 697 node positions of the 199 connected 4-node classes, numbered as
+    velquor-profile --size 4 --node-roles numbers them.
+
+    A position is an orbit of a class's nodes under the relabellings that keep its links,
+    named "CLASS:CODE:NODES" (QUAD_POSITION_NAMES): the class number, its canonical code
+    (as quad_census's 'code') and the nodes a, b, c, d (nodes 0 .. 3 of the code) holding
+    it; velquor's atlas (docs/quad-classes.svg, installed with the docs) draws them. Summed
+    over the nodes, a position's counts are its class count times len(NODES).
+
+    ``network`` as for node_roles. Returns NodeRoles(counts, nodes, names, classes); counts
+    is a NumPy uint64 array of shape (nodes, 697), exact (OverflowError, before counting,
+    for a network where a count could pass 2**64), zero rows for nodes without links.
+    Needs NumPy; memory 5,576 bytes per node.
+    """
+    net = _network(network, num_nodes, delimiter, header)
+    counts = _quad_roles(net, threads)
+    nodes = net.nodes if net.nodes is not None else list(range(net.node_count))
+    return NodeRoles(counts, nodes, QUAD_POSITION_NAMES, QUAD_POSITION_CLASSES)
 
 
 def significance(

@@ -18,6 +18,8 @@ TRIAD_CLASSES: Final[tuple[Optional[int], ...]]  # the class of each type (None:
 CLASS_TYPES: Final[tuple[str, ...]]   # the type of motif class 1 .. 13
 ROLE_NAMES: Final[tuple[str, ...]]    # the 30 roles
 ROLE_CLASSES: Final[tuple[int, ...]]  # the motif class of each role
+QUAD_POSITION_NAMES: Final[tuple[str, ...]]    # the 697 4-node positions, "CLASS:CODE:NODES"
+QUAD_POSITION_CLASSES: Final[tuple[int, ...]]  # the 4-node class of each position
 
 def census(
     sources: _Ids,
@@ -49,12 +51,21 @@ def census_file(
 ) -> dict[str, int]: ...
 
 class NodeRoles(NamedTuple):
-    counts: numpy.typing.NDArray[numpy.int64]  # shape (nodes, 30)
+    # node_roles: int64, shape (nodes, 30); quad_roles: uint64, shape (nodes, 697)
+    counts: numpy.typing.NDArray[numpy.integer[Any]]
     nodes: list[Any]
     names: tuple[str, ...]
     classes: tuple[int, ...]
 
 def node_roles(
+    network: _NetworkLike,
+    *,
+    num_nodes: Optional[int] = None,
+    delimiter: Optional[str] = None,
+    header: Optional[bool] = None,
+    threads: int = 0,
+) -> NodeRoles: ...
+def quad_roles(
     network: _NetworkLike,
     *,
     num_nodes: Optional[int] = None,
