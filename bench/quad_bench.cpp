@@ -134,10 +134,10 @@ int peak(const std::string& kind, const std::string& path, int threads) {
     const long after = peakKiB();
     const double links = static_cast<double>(loaded.net->entries.size());  // directed entries: 2 per pair
     std::printf("| %s | %s | read %.2f s | count %.2f s | peak after reading %.0f MiB | peak %.0f MiB |"
-                " %.1f bytes per linked pair, %.1f above the read |\n",
+                " %.1f bytes per linked pair, %.1f above the read | peak %ld KiB, %ld after reading |\n",
                 path.c_str(), kind.c_str(), loaded.seconds, seconds, static_cast<double>(before) / 1024.0,
                 static_cast<double>(after) / 1024.0, static_cast<double>(after) * 1024.0 / (links / 2),
-                static_cast<double>(after - before) * 1024.0 / (links / 2));
+                static_cast<double>(after - before) * 1024.0 / (links / 2), after, before);
     return 0;
 }
 

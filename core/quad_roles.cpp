@@ -85,6 +85,9 @@ struct PositionTables {
     std::vector<uint32_t> columnStart;
     std::vector<std::array<uint16_t, 2>> columnEntries;
     std::vector<uint16_t> order;  // positions by their class's skeleton edges, most first
+    // Row entries that hold W (9) and T (27) while a count needs them (see Work).
+    std::array<uint16_t, 9> wSlot{};
+    std::array<uint16_t, 27> tSlot{};
 };
 
 PositionTables buildPositionTables() {
@@ -147,6 +150,21 @@ PositionTables buildPositionTables() {
             if (multiplicity[p]) t.columnEntries.push_back({static_cast<uint16_t>(p), static_cast<uint16_t>(multiplicity[p])});
         t.columnStart.push_back(static_cast<uint32_t>(t.columnEntries.size()));
     }
+    // W in the first positions of the complete classes, which only the clique listing credits,
+    // after W is done with; T in the positions of the tailed triangles' node of degree 3,
+    // which only the last pass credits, after T is done with.
+    size_t w = 0, tri = 0;
+    for (int o = 0; o < count; ++o) {
+        const std::string skeleton = quadClass(t.info[o].classIndex).skeleton;
+        if (skeleton == "complete" && w < t.wSlot.size()) t.wSlot[w++] = static_cast<uint16_t>(o);
+        if (skeleton == "tailed triangle" && tri < t.tSlot.size()) {
+            const int rep = representative[t.info[o].classIndex], node = t.info[o].nodes[0] - 'a';
+            int degree = 0;
+            for (int y = 0; y < 4; ++y)
+                if (y != node && (rep & pairMask(node, y))) ++degree;
+            if (degree == 3) t.tSlot[tri++] = static_cast<uint16_t>(o);
+        }
+    }
     for (int o = 0; o < count; ++o) t.order.push_back(static_cast<uint16_t>(o));
     std::stable_sort(t.order.begin(), t.order.end(), [&t](int x, int y) {
         return quadSkeletonEdges(t.info[x].classIndex) > quadSkeletonEdges(t.info[y].classIndex);
@@ -207,14 +225,17 @@ struct TriangleCanon {
 const TriangleCanon kTriangleCanon;
 
 // The counts being made: one row of copy counts per rank (in the result's place of the
-// rank's compact node), W and T by rank.
+// rank's compact node). W_b[t_bc - 1][t_cd - 1] and T_x (by canonical triangle index) are
+// kept in entries of the rows that no copy is credited to while they are in use, so they
+// take no memory of their own: W until the star and path-end pass is done, T from the pair
+// scans to the last pass, each entry zeroed when given back.
 struct Work {
     const Ranked& r;
     uint64_t* result;
     const PositionTables* positions;
-    std::vector<std::array<uint64_t, 9>> w;                  // W_b[t_bc - 1][t_cd - 1]
-    std::vector<std::array<uint64_t, kTrianglePatterns>> t;  // T_x by canonical triangle index
     uint64_t* row(uint32_t rank) const { return result + static_cast<size_t>(r.node[rank]) * kPositions; }
+    uint64_t& w(uint32_t rank, uint32_t i) const { return row(rank)[positions->wSlot[i]]; }
+    uint64_t& t(uint32_t rank, int i) const { return row(rank)[positions->tSlot[static_cast<size_t>(i)]]; }
 };
 
 template <bool kShared>
@@ -231,7 +252,7 @@ inline void credit(const Work& work, uint32_t rank, int code, int node, uint64_t
 }
 
 // W_b of every rank in lo .. hi-1.
-void fillPathSums(Work& work, uint32_t lo, uint32_t hi) {
+void fillPathSums(const Work& work, uint32_t lo, uint32_t hi) {
     const Ranked& r = work.r;
     for (uint32_t b = lo; b < hi; ++b) {
         std::array<uint64_t, 9> w{};
@@ -239,7 +260,7 @@ void fillPathSums(Work& work, uint32_t lo, uint32_t hi) {
             const uint32_t c = r.entries[x] >> 2, tbc = r.entries[x] & 3, tcb = flipType(tbc);
             for (uint32_t t3 = 1; t3 < 4; ++t3) w[(tbc - 1) * 3 + t3 - 1] += r.degree[c][t3 - 1] - (tcb == t3);
         }
-        work.w[b] = w;
+        for (uint32_t i = 0; i < 9; ++i) work.w(b, i) = w[i];
     }
 }
 
@@ -263,10 +284,9 @@ void countFromDegrees(const Work& work, uint32_t lo, uint32_t hi) {
                 for (uint32_t z = y; z < 4; ++z)
                     credit<false>(work, v, codeOf({{0, 1, tcv}, {0, 2, y}, {0, 3, z}}), 1,
                                   y == z ? choose2(dc[y - 1]) : dc[y - 1] * dc[z - 1]);
-            const std::array<uint64_t, 9>& wc = work.w[c];
             for (uint32_t tbc = 1; tbc < 4; ++tbc)
                 for (uint32_t t3 = 1; t3 < 4; ++t3) {
-                    uint64_t n = wc[(tbc - 1) * 3 + t3 - 1];
+                    uint64_t n = work.w(c, (tbc - 1) * 3 + t3 - 1);
                     if (tbc == tcv) n -= dv[t3 - 1] - (tvc == t3);
                     credit<false>(work, v, codeOf({{0, 1, tvc}, {1, 2, tbc}, {2, 3, t3}}), 0, n);
                 }
@@ -274,35 +294,48 @@ void countFromDegrees(const Work& work, uint32_t lo, uint32_t hi) {
     }
 }
 
-// The tailed-triangle copies at the tail's node and at the tail's end, of the ranks lo ..
-// hi-1, from the finished triangle counts T.
-void countFromTriangles(const Work& work, uint32_t lo, uint32_t hi) {
+// The triangle pattern (t_xy, t_xz, t_yz) of a triangle index.
+void trianglePattern(int index, uint32_t& ty, uint32_t& tz, uint32_t& tyz) {
+    ty = static_cast<uint32_t>(index / 9 + 1);
+    tz = static_cast<uint32_t>(index / 3 % 3 + 1);
+    tyz = static_cast<uint32_t>(index % 3 + 1);
+}
+
+// The tailed-triangle copies at the tail's end, of the ranks lo .. hi-1, from the finished
+// triangle counts T of their neighbours.
+void countTailEnds(const Work& work, uint32_t lo, uint32_t hi) {
     const Ranked& r = work.r;
-    auto pattern = [](int index, uint32_t& ty, uint32_t& tz, uint32_t& tyz) {
-        ty = static_cast<uint32_t>(index / 9 + 1);
-        tz = static_cast<uint32_t>(index / 3 % 3 + 1);
-        tyz = static_cast<uint32_t>(index % 3 + 1);
-    };
+    for (uint32_t v = lo; v < hi; ++v)
+        for (uint64_t e = r.start[v]; e < r.start[v + 1]; ++e) {
+            const uint32_t a = r.entries[e] >> 2, tav = flipType(r.entries[e] & 3);
+            for (int i = 0; i < kTrianglePatterns; ++i) {
+                const uint64_t n = work.t(a, i);
+                if (!n) continue;
+                uint32_t ty, tz, tyz;
+                trianglePattern(i, ty, tz, tyz);
+                credit<false>(work, v, codeOf({{0, 1, ty}, {0, 2, tz}, {1, 2, tyz}, {0, 3, tav}}), 3, n);
+            }
+        }
+}
+
+// The tailed-triangle copies at the tail's node, of the ranks lo .. hi-1, from their own
+// T, which is given back (every tail's end has read it).
+void countTailNodes(const Work& work, uint32_t lo, uint32_t hi) {
+    const Ranked& r = work.r;
     for (uint32_t v = lo; v < hi; ++v) {
-        const std::array<uint64_t, kTrianglePatterns>& tv = work.t[v];
+        uint64_t tv[kTrianglePatterns];
+        for (int i = 0; i < kTrianglePatterns; ++i) {
+            tv[i] = work.t(v, i);
+            work.t(v, i) = 0;
+        }
         const std::array<uint32_t, 3>& dv = r.degree[v];
         for (int i = 0; i < kTrianglePatterns; ++i) {
             if (!tv[i]) continue;
             uint32_t ty, tz, tyz;
-            pattern(i, ty, tz, tyz);
+            trianglePattern(i, ty, tz, tyz);
             for (uint32_t t = 1; t < 4; ++t)
                 credit<false>(work, v, codeOf({{0, 1, ty}, {0, 2, tz}, {1, 2, tyz}, {0, 3, t}}), 0,
                               tv[i] * (dv[t - 1] - (ty == t) - (tz == t)));
-        }
-        for (uint64_t e = r.start[v]; e < r.start[v + 1]; ++e) {
-            const uint32_t a = r.entries[e] >> 2, tav = flipType(r.entries[e] & 3);
-            const std::array<uint64_t, kTrianglePatterns>& ta = work.t[a];
-            for (int i = 0; i < kTrianglePatterns; ++i) {
-                if (!ta[i]) continue;
-                uint32_t ty, tz, tyz;
-                pattern(i, ty, tz, tyz);
-                credit<false>(work, v, codeOf({{0, 1, ty}, {0, 2, tz}, {1, 2, tyz}, {0, 3, tav}}), 3, ta[i]);
-            }
         }
     }
 }
@@ -360,7 +393,7 @@ void listCliques(const Work& work, uint32_t b, uint32_t c, uint32_t tbc, Scratch
 // The copies the pair (b, c) gives from its triangle histogram, to b, c and the common
 // neighbours.
 template <bool kShared>
-void creditPair(Work& work, uint32_t b, uint32_t c, uint32_t tbc, const uint32_t (&tri)[9], const Scratch& s) {
+void creditPair(const Work& work, uint32_t b, uint32_t c, uint32_t tbc, const uint32_t (&tri)[9], const Scratch& s) {
     const Ranked& r = work.r;
     const uint32_t tcb = flipType(tbc);
     const std::array<uint32_t, 3>& db = r.degree[b];
@@ -399,7 +432,7 @@ void creditPair(Work& work, uint32_t b, uint32_t c, uint32_t tbc, const uint32_t
     }
     for (const auto& [w, p] : s.common) {
         const uint32_t tbw = p / 3 + 1, tcw = p % 3 + 1;
-        add<kShared>(work.t[w][kTriangleCanon.canon[triangleIndex(flipType(tbw), flipType(tcw), tbc)]], 1);
+        add<kShared>(work.t(w, kTriangleCanon.canon[triangleIndex(flipType(tbw), flipType(tcw), tbc)]), 1);
         const int base = pairBits(0, 1, tbc) | pairBits(0, 2, tbw) | pairBits(1, 2, tcw);
         for (uint32_t q = 0; q < 9; ++q) {
             const uint32_t n = tri[q] - (p == q);
@@ -483,7 +516,7 @@ inline void addWedge(Scratch& s, uint32_t w, uint32_t bin) {
 
 // Everything top node b counts: its pairs with lower neighbours and its 4-cycles.
 template <bool kShared>
-void countAtTop(Work& work, uint32_t b, Scratch& s) {
+void countAtTop(const Work& work, uint32_t b, Scratch& s) {
     const Ranked& r = work.r;
     const uint32_t* e = r.entries.data();
     uint8_t* state = s.state.data();
@@ -599,12 +632,17 @@ std::vector<uint64_t> quadRoles(const Network& net, int threads) {
     std::vector<uint64_t> result;
     reserveInLargePages(result, static_cast<size_t>(a) * kPositions);
     result.resize(static_cast<size_t>(a) * kPositions, 0);
-    Work work{ranked, result.data(), &tables(), std::vector<std::array<uint64_t, 9>>(a),
-              std::vector<std::array<uint64_t, kTrianglePatterns>>(a, std::array<uint64_t, kTrianglePatterns>{})};
+    const Work work{ranked, result.data(), &tables()};
     const int workers = std::max(1, std::min(threads > 0 ? threads : availableProcessors(), availableProcessors()));
     const std::vector<uint32_t> nodes = nodeRanges(ranked, workers == 1 ? 1 : 16 * workers);
     overRanges(nodes, workers, [&](uint32_t lo, uint32_t hi) { fillPathSums(work, lo, hi); });
-    overRanges(nodes, workers, [&](uint32_t lo, uint32_t hi) { countFromDegrees(work, lo, hi); });
+    overRanges(nodes, workers, [&](uint32_t lo, uint32_t hi) {
+        countFromDegrees(work, lo, hi);
+    });
+    overRanges(nodes, workers, [&](uint32_t lo, uint32_t hi) {  // W given back
+        for (uint32_t v = lo; v < hi; ++v)
+            for (uint32_t i = 0; i < 9; ++i) work.w(v, i) = 0;
+    });
     const std::vector<uint32_t> tops = splitByWork(topNodeWork(ranked), workers == 1 ? 1 : 16 * workers);
     std::vector<std::unique_ptr<Scratch>> scratch(static_cast<size_t>(workers));
     runTasks(static_cast<int>(tops.size() - 1), workers, [&](int task, int worker) {
@@ -617,7 +655,8 @@ std::vector<uint64_t> quadRoles(const Network& net, int threads) {
         }
     });
     scratch.clear();
-    overRanges(nodes, workers, [&](uint32_t lo, uint32_t hi) { countFromTriangles(work, lo, hi); });
+    overRanges(nodes, workers, [&](uint32_t lo, uint32_t hi) { countTailEnds(work, lo, hi); });
+    overRanges(nodes, workers, [&](uint32_t lo, uint32_t hi) { countTailNodes(work, lo, hi); });
     overRanges(nodes, workers, [&](uint32_t lo, uint32_t hi) {
         for (uint32_t v = lo; v < hi; ++v) backSubstitute(work.row(v));
     });

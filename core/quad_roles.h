@@ -51,8 +51,8 @@ int quadPositionOrbitSize(int position);
 // count could overflow and std::overflow_error is thrown before anything is counted.
 // Counted on `threads` threads (0: every processor); the counts do not depend on it.
 // Memory: the result (5,576 bytes per active node), the degree order of the 4-node census
-// (8 bytes per linked pair, 28 per active node), 288 bytes per active node, and per
-// thread 5 bytes per active node. Throws std::bad_alloc.
+// (8 bytes per linked pair, 28 per active node) and per thread 5 bytes per active node;
+// nothing else grows with the network. Throws std::bad_alloc.
 std::vector<uint64_t> quadRoles(const Network& net, int threads = 0);
 
 }  // namespace velquor
