@@ -240,6 +240,10 @@ ProfileCounts Coordinator::counts() {
     c.quadSignificance = [this](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
         return significance(net, real, opts, 4);
     };
+    // The next network of a batch may be built where this one was: it is sent again.
+    c.release = [this](const Network& net) {
+        if (shared_ == &net) shared_ = nullptr;
+    };
     return c;
 }
 

@@ -33,6 +33,10 @@ struct ProfileCounts {
     // significance(net, opts, real, measure) with the 199 connected 4-node class counts as
     // the measure, `real` the network's own; throws as significance does.
     std::function<Significance(const Network&, const std::vector<double>& real, const NullOptions&)> quadSignificance;
+    // Called when the run is done with a network (a batch frees each network before it
+    // reads the next, which may come to the same address): a cache of the network must be
+    // dropped here. May be empty.
+    std::function<void(const Network&)> release;
     // True when the counts are spread over the ranks of the MPI build.
     bool spreadOverRanks = false;
 };

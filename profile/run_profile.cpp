@@ -243,6 +243,7 @@ std::unique_ptr<NetworkResult> countNetwork(const ProfileOptions& o, size_t inde
         report.uman = &result->uman;
         report.significance = &result->significance;
     }
+    if (counts.release) counts.release(*net);
     return result;
 }
 

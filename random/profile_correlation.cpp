@@ -9,17 +9,20 @@ namespace velquor {
 
 namespace {
 
+// Pearson's r, on the values less the first ones: a constant profile then has deviations of
+// exactly 0, and no r (its mean, made in floating point, would leave rounding noise).
 double pearson(const std::vector<double>& x, const std::vector<double>& y) {
     const double n = static_cast<double>(x.size());
     double mx = 0, my = 0;
-    for (size_t i = 0; i < x.size(); ++i) mx += x[i], my += y[i];
+    for (size_t i = 0; i < x.size(); ++i) mx += x[i] - x[0], my += y[i] - y[0];
     mx /= n;
     my /= n;
     double sxy = 0, sxx = 0, syy = 0;
     for (size_t i = 0; i < x.size(); ++i) {
-        sxy += (x[i] - mx) * (y[i] - my);
-        sxx += (x[i] - mx) * (x[i] - mx);
-        syy += (y[i] - my) * (y[i] - my);
+        const double dx = x[i] - x[0] - mx, dy = y[i] - y[0] - my;
+        sxy += dx * dy;
+        sxx += dx * dx;
+        syy += dy * dy;
     }
     if (!(sxx > 0 && syy > 0)) return std::numeric_limits<double>::quiet_NaN();
     return std::fmax(-1.0, std::fmin(1.0, sxy / std::sqrt(sxx * syy)));
