@@ -155,6 +155,33 @@ TEST(ProfileBatch, JsonHoldsTheSingleRunObjectsAndTheMatrix) {
     EXPECT_EQ(parsed.out, "3 3 [1, 1, 1] 13\n") << parsed.err;
 }
 
+// The plot has one line and legend entry per network and the open circle's entry; the
+// heatmap's cells, row by row in its order, hold the printed matrix's r to two decimals.
+TEST(ProfileBatch, PlotAndHeatmapShowEveryNetwork) {
+    TempDir dir;
+    const std::vector<std::string> nets = writeNetworks(dir);
+    const CommandResult r = runProfileCommand({"-q", "--null", "uman", "-o", dir.file("batch.tsv"), "--plot",
+                                               dir.file("p.svg"), "--compare", dir.file("h.svg"), nets[0], nets[1], nets[2]});
+    ASSERT_EQ(r.status, 0) << r.err;
+    writeFile(dir.file("check.py"), R"(import sys, xml.etree.ElementTree as E
+n = "{http://www.w3.org/2000/svg}"
+plot, heat, table = E.parse(sys.argv[1]).getroot(), E.parse(sys.argv[2]).getroot(), open(sys.argv[3]).read()
+strokes = {e.get("stroke") for e in plot.iter(n + "polyline")}
+texts = [e.text for e in plot.iter(n + "text")]
+print(len(strokes), [t for t in texts if t.startswith("net") or t == "z undefined"])
+rows = table.split("\ncorrelation\t")[1].splitlines()[1:]
+r = {row.split("\t")[0].rsplit("/", 1)[-1]: row.split("\t")[1:] for row in rows}
+names = [name.rsplit("/", 1)[-1] for name in table.split("\ncorrelation\t")[1].splitlines()[0].split("\t")]
+order = [e.text for e in heat.iter(n + "text") if e.get("text-anchor") == "end" and e.text.startswith("net")]
+cells = [e.text for e in heat.iter(n + "text") if e.get("class") == "value"]
+want = ["%.2f" % float(r[a][names.index(b)]) for a in order for b in order]
+print(sorted(order) == sorted(names), cells == want)
+)");
+    const CommandResult check = profiletest::runShell("/usr/bin/python3 " + dir.file("check.py") + " " + dir.file("p.svg") +
+                                                      " " + dir.file("h.svg") + " " + dir.file("batch.tsv"));
+    EXPECT_EQ(check.out, "3 ['net0.txt', 'net1.txt', 'net2.txt', 'z undefined']\nTrue True\n") << check.err;
+}
+
 // The covariance table: its diagonal is the census table's sd squared and its rows sum to 0.
 TEST(ProfileBatch, CovarianceTableAgreesWithTheCensusTable) {
     TempDir dir;
