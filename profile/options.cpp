@@ -282,10 +282,6 @@ const std::vector<OptionRow>& optionTable() {
         {OptionId::Plot, "plot", 0, "FILE.svg",
          "draw the significance profile as an SVG line chart, one line per FILE (needs --random or --null "
          "uman)"},
-        {OptionId::Threads, "threads", 't', "T", "count on T threads (default 0: all processors)"},
-        {OptionId::Quiet, "quiet", 'q', nullptr, "no progress line and no notes on standard error (notes say what the reader decided: a header skipped, names read as labels, undirected edges made mutual)"},
-        {OptionId::Help, "help", 'h', nullptr, "print this help and exit"},
-        {OptionId::Version, "version", 'V', nullptr, "print the version and exit"},
         {OptionId::Null, "null", 0, "MODEL",
          "the null model of the significance: switch (the default with --random: randomised networks "
          "that keep every node's degrees) or uman (exact, no sampling: every network with the same numbers "
@@ -297,6 +293,10 @@ const std::vector<OptionRow>& optionTable() {
         {OptionId::Compare, "compare", 0, "FILE.svg",
          "with two or more FILEs, draw the correlation matrix of their significance profiles as an SVG "
          "heatmap (networks in average-linkage order on 1 - r)"},
+        {OptionId::Threads, "threads", 't', "T", "count on T threads (default 0: all processors)"},
+        {OptionId::Quiet, "quiet", 'q', nullptr, "no progress line and no notes on standard error (notes say what the reader decided: a header skipped, names read as labels, undirected edges made mutual)"},
+        {OptionId::Help, "help", 'h', nullptr, "print this help and exit"},
+        {OptionId::Version, "version", 'V', nullptr, "print the version and exit"},
     };
     return table;
 }
