@@ -70,11 +70,14 @@ int endEarly(const Velquor3& counter, const std::string& path, ReadOutcome read)
 // Reads, counts and writes the result. Throws std::bad_alloc.
 int countFile(const Arguments& args) {
     auto counter = std::make_unique<Velquor3>();
-    // The count reads the link table alone, so no dense matrix is built; -par parses on
-    // every processor.
+    // The count reads the link table alone, so no dense matrix is built. -par parses,
+    // builds and counts on every processor where the work pays for them: a parse thread
+    // takes at least a megabyte, and the build and the count size their threads by their
+    // own work, so a small network is read and counted on one thread.
     ReadOptions reading;
     reading.denseLimit = 0;
     reading.threads = args.parallelMode ? 0 : 1;
+    reading.partBytes = size_t{1} << 20;
     const ReadOutcome read =
         args.matrixMode ? readMatrix(*counter, args.path, reading) : readLinkList(*counter, args.path, reading);
     if (read != ReadOutcome::Filled) return endEarly(*counter, args.path, read);

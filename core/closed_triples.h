@@ -148,6 +148,8 @@ inline void listClosedByRank(const LinkTable& t, uint32_t lo, uint32_t hi, Sink&
     for (uint32_t v = 0; v < a; ++v) longest = std::max(longest, start[v + 1] - start[v]);
     std::vector<uint32_t> gathered(longest + 1);
     uint32_t* hits = gathered.data();
+    constexpr uint64_t kFar = 16, kNear = 8;
+    const uint64_t listEnd = start[a];
     for (uint32_t ru = lo; ru < hi; ++ru) {
         const uint64_t begin = start[ru], end = start[ru + 1];
         if (end - begin < 2) continue;
@@ -155,6 +157,12 @@ inline void listClosedByRank(const LinkTable& t, uint32_t lo, uint32_t hi, Sink&
         for (uint64_t x = begin; x < end; ++x) mark[list[x] >> 2] = static_cast<uint8_t>(list[x] & 3);
         sink.beginNode(ru);
         for (uint64_t x = begin; x < end; ++x) {
+            // The pairs' lists lie all over the table and each is read from its start, so
+            // the time goes to waiting for memory: the list bounds of the pair kFar ahead
+            // (in this node's list or the next ones') are fetched early, and the list of
+            // the pair kNear ahead, whose bounds have arrived by then.
+            if (x + kFar < listEnd) __builtin_prefetch(start + (list[x + kFar] >> 2));
+            if (x + kNear < listEnd) __builtin_prefetch(list + start[list[x + kNear] >> 2]);
             const uint32_t rv = list[x] >> 2, uv = list[x] & 3, v = node[rv];
             // Gather the entries of v's list that are marked neighbours of u, without a branch.
             uint32_t found = 0;

@@ -89,7 +89,7 @@ void radixSort(std::vector<Key>& keys, uint64_t largest, int threads = 1) {
 // The passes of the build run on threads over slices of the pairs or ranges of the nodes.
 // A pass is worth a thread for each kPassWork units of its work (pairs or list entries);
 // below that it stays on the calling thread, whose start costs nothing.
-constexpr uint64_t kPassWork = uint64_t{1} << 15;
+constexpr uint64_t kPassWork = uint64_t{1} << 18;
 
 int passThreads(int threads, uint64_t work) {
     return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(threads), work / kPassWork)));

@@ -60,11 +60,16 @@ std::vector<uint64_t> rangeWork(const Network& net) {
     {
         // Degree order (ranges of ranks): the closed triples from rank u cost a scan of each
         // oriented neighbour's list.
+        // Each pair reads its higher node's bounds, all over the table: they are fetched
+        // a few pairs ahead, as the listing does.
         const uint64_t* start = net.orientedStart.data();
+        const uint32_t* list = net.oriented.data();
+        const uint64_t end = start[a];
         for (uint32_t u = 0; u < a; ++u) {
             uint64_t cost = 1 + (start[u + 1] - start[u]);
             for (uint64_t x = start[u]; x < start[u + 1]; ++x) {
-                const uint32_t v = net.oriented[x] >> 2;
+                if (x + 16 < end) __builtin_prefetch(start + (list[x + 16] >> 2));
+                const uint32_t v = list[x] >> 2;
                 cost += start[v + 1] - start[v];
             }
             work[u] = cost;
@@ -141,12 +146,21 @@ CodeCounts countPlannedShare(const Network& net, const std::vector<uint32_t>& bo
 
 }  // namespace
 
+int countThreads(uint64_t work, int ranks, int threads) {
+    if (threads <= 0) threads = availableProcessors();
+    const uint64_t share = work / static_cast<uint64_t>(ranks < 1 ? 1 : ranks);
+    return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(threads), share / kCountWorkPerThread)));
+}
+
 CodeCounts countCodesShare(const Network& net, const RankShare& share) {
     checkShare(share);
-    const int threads = share.threads > 0 ? share.threads : availableProcessors();
+    const std::vector<uint64_t> work = rangeWork(net);
+    uint64_t total = net.entries.size();  // the linear parts: a pass over every list
+    for (uint64_t w : work) total += w;
+    const int threads = countThreads(total, share.ranks, share.threads);
     // A few ranges a thread, so that a thread that finishes early takes another.
     const int ranges = threads == 1 ? 1 : 4 * threads;
-    return countPlannedShare(net, planRanges(net, share.ranks * ranges), share.rank, share.ranks, threads, nullptr);
+    return countPlannedShare(net, splitByWork(work, share.ranks * ranges), share.rank, share.ranks, threads, nullptr);
 }
 
 CodeCounts countCodesParallel(const Network& net, int threads) { return countCodesShare(net, {0, 1, threads}); }

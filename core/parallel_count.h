@@ -59,13 +59,23 @@ struct RankShare {
 // Throws std::invalid_argument for a rank outside 0 .. ranks-1.
 void checkShare(const RankShare& share);
 
+// Predicted work (rangeWork's units and one a list entry) below which a thread costs more
+// to start and join than it takes off a count: about half a millisecond of counting.
+constexpr uint64_t kCountWorkPerThread = uint64_t{1} << 18;
+
+// The threads a share of `work` (the whole network's predicted work, split over `ranks`)
+// is counted on: `threads` (0: all processors), fewer where a thread would get less than
+// kCountWorkPerThread, and at least 1.
+int countThreads(uint64_t work, int ranks, int threads);
+
 // The code counts of rank share.rank's part of the census (see the head comment), counted
-// on share.threads threads. Throws std::bad_alloc, std::invalid_argument for a rank
-// outside 0 .. ranks-1.
+// on share.threads threads, or fewer (countThreads) on a small network. Throws
+// std::bad_alloc, std::invalid_argument for a rank outside 0 .. ranks-1.
 CodeCounts countCodesShare(const Network& net, const RankShare& share);
 
-// The code counts of the whole network counted on `threads` threads (0: all
-// processors). Throws std::bad_alloc when working memory cannot be had.
+// The code counts of the whole network counted on `threads` threads (0: all processors),
+// or fewer on a small network, down to the calling thread alone. Throws std::bad_alloc
+// when working memory cannot be had.
 CodeCounts countCodesParallel(const Network& net, int threads = 0);
 
 // The same with an explicit plan of the closed-triple ranges; `seconds`, when not null,

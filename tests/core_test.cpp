@@ -12,6 +12,7 @@
 #include "app/velquor3.h"
 #include "core/census.h"
 #include "core/parallel_count.h"
+#include "core/threads.h"
 #include "test_networks.h"
 
 namespace velquor {
@@ -92,6 +93,22 @@ TEST(Core, PlanBalancesPredictedWork) {
             EXPECT_LE(sum, total / static_cast<uint64_t>(ranges) + heaviest) << "ranges " << ranges;
         }
     }
+}
+
+// A count's threads follow its work: one below a thread's worth, at most the threads asked
+// for, the work split over the ranks first; 0 threads asks for every processor.
+TEST(Core, CountThreadsFollowTheWork) {
+    const uint64_t w = kCountWorkPerThread;
+    struct Case {
+        uint64_t work;
+        int ranks, threads, expected;
+    };
+    const Case cases[] = {{0, 1, 8, 1},     {w - 1, 1, 8, 1},      {w, 1, 8, 1},       {3 * w, 1, 8, 3},
+                          {100 * w, 1, 8, 8}, {100 * w, 1, 1, 1},  {8 * w, 4, 8, 2},   {8 * w, 16, 8, 1},
+                          {100 * w, 1, 0, std::min(100, availableProcessors())}};
+    for (const Case& c : cases)
+        EXPECT_EQ(countThreads(c.work, c.ranks, c.threads), c.expected)
+            << c.work << " work, " << c.ranks << " ranks, " << c.threads << " threads";
 }
 
 // The table built on several threads is the one built on one, on a network large enough
