@@ -6,8 +6,9 @@
 // The chain works on words of two node numbers: 32-bit words (16 bits a node) when the
 // network has fewer than 65,535 active nodes, else 64-bit words; the narrow form halves the
 // memory the random accesses of the trials touch. Both forms make the same trials. The
-// model holds the real links once, at the width its chains use, and every chain copies
-// them into its own working arrays at the start of each network.
+// model holds the real links and the set of their pairs once, at the width its chains use,
+// and every chain copies both into its own working state at the start of each network (a
+// copy of the set is the set the same insertions would give, in a fraction of their time).
 #include "random/null_model.h"
 
 #include <cmath>
@@ -77,11 +78,26 @@ void collectLinks(const Network& real, int half, std::vector<Word>& oneWay, std:
     }
 }
 
+// The set of the linked pairs of `oneWay` and `mutual`, filled in their order.
+template <class Word>
+void fillSet(const std::vector<Word>& oneWay, const std::vector<Word>& mutual, BasicPairSet<Word>& set) {
+    constexpr int kHalf = BasicPairSet<Word>::kHalf;
+    const Word low = static_cast<Word>((Word{1} << kHalf) - 1);
+    set.reset(oneWay.size() + mutual.size());
+    for (Word x : oneWay) set.insert(BasicPairSet<Word>::key(static_cast<uint32_t>(x >> kHalf), static_cast<uint32_t>(x & low)));
+    for (Word x : mutual) set.insert(BasicPairSet<Word>::key(static_cast<uint32_t>(x >> kHalf), static_cast<uint32_t>(x & low)));
+}
+
 }  // namespace
 
 NullModel::NullModel(const Network& real) : real_(real) {
-    if (real.activeCount() < kNarrowNodes) collectLinks(real, 16, narrowOneWay_, narrowMutual_);
-    else collectLinks(real, 32, oneWay_, mutual_);
+    if (real.activeCount() < kNarrowNodes) {
+        collectLinks(real, 16, narrowOneWay_, narrowMutual_);
+        fillSet(narrowOneWay_, narrowMutual_, narrowLinked_);
+    } else {
+        collectLinks(real, 32, oneWay_, mutual_);
+        fillSet(oneWay_, mutual_, linked_);
+    }
 }
 
 uint64_t NullModel::linkCount() const {
@@ -112,16 +128,14 @@ public:
     using Set = BasicPairSet<Word>;
     static constexpr int kHalf = Set::kHalf;
 
-    // The real links, held by the model for as long as this chain runs.
-    WordChain(const std::vector<Word>& oneWay, const std::vector<Word>& mutual)
-        : realOneWay_(oneWay), realMutual_(mutual) {}
+    // The real links and their set, held by the model for as long as this chain runs.
+    WordChain(const std::vector<Word>& oneWay, const std::vector<Word>& mutual, const Set& linked)
+        : realOneWay_(oneWay), realMutual_(mutual), realLinked_(linked) {}
 
     uint64_t run(Rng& rng, uint64_t trials, const std::atomic<bool>* cancel) override {
         oneWay_ = realOneWay_;
         mutual_ = realMutual_;
-        linked_.reset(oneWay_.size() + mutual_.size());
-        for (Word x : oneWay_) linked_.insert(Set::key(first(x), second(x)));
-        for (Word x : mutual_) linked_.insert(Set::key(first(x), second(x)));
+        linked_ = realLinked_;
         if (oneWay_.empty() && mutual_.empty()) return 0;
         // Trial t + kLinkAhead is drawn and its links fetched, trial t + kPairAhead has the
         // pairs it will look up fetched, and trial t is made.
@@ -245,8 +259,9 @@ private:
         return true;
     }
 
-    const std::vector<Word>& realOneWay_;        // the real network's links, the model's
+    const std::vector<Word>& realOneWay_;        // the real network's links and their set, the model's
     const std::vector<Word>& realMutual_;
+    const Set& realLinked_;
     std::vector<Word> oneWay_, mutual_;          // source << kHalf | target; lower << kHalf | higher
     Set linked_;
 };
@@ -255,9 +270,9 @@ private:
 
 Randomiser::Randomiser(const NullModel& model) : model_(model) {
     if (model.real().activeCount() < kNarrowNodes)
-        chain_ = std::make_unique<WordChain<uint32_t>>(model.narrowOneWay_, model.narrowMutual_);
+        chain_ = std::make_unique<WordChain<uint32_t>>(model.narrowOneWay_, model.narrowMutual_, model.narrowLinked_);
     else
-        chain_ = std::make_unique<WordChain<uint64_t>>(model.oneWay_, model.mutual_);
+        chain_ = std::make_unique<WordChain<uint64_t>>(model.oneWay_, model.mutual_, model.linked_);
 }
 
 Randomiser::~Randomiser() = default;

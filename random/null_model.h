@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "core/census.h"
+#include "random/pair_set.h"
 
 namespace velquor {
 
@@ -74,6 +75,10 @@ private:
     std::vector<uint32_t> narrowOneWay_, narrowMutual_;
     std::vector<uint64_t> oneWay_;    // source << 32 | target
     std::vector<uint64_t> mutual_;    // lower << 32 | higher
+    // The set of the real network's linked pairs at the chain's width, which every chain
+    // copies at the start of each network instead of filling its own.
+    NarrowPairSet narrowLinked_;
+    PairSet linked_;
 };
 
 // One thread's working state for randomising networks of one model: its buffers are kept from

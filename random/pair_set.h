@@ -1,7 +1,8 @@
 // The set of linked node pairs of a network being randomised: constant-time membership,
 // insertion and removal for the switch trials of random/null_model.cpp.
 //
-// Open addressing with linear probing in a power-of-two table kept at most half full;
+// Open addressing with linear probing in a power-of-two table kept at most a quarter full
+// (short probe runs: a trial looks up to five pairs up, and most are absent);
 // removal shifts the following entries of the probe run back (no tombstones), so a table
 // stays as fast after a million switches as when it was filled. A pair {u, v} of compact
 // nodes is the key min << H | max for H half the key's bits: 64-bit keys for nodes below
@@ -28,7 +29,7 @@ public:
     // Empties the set and sizes it for up to `capacity` keys. Throws std::bad_alloc.
     void reset(size_t capacity) {
         int bits = 4;
-        while ((size_t{1} << bits) < 2 * capacity) ++bits;
+        while ((size_t{1} << bits) < 4 * capacity) ++bits;
         shift_ = 64 - bits;
         mask_ = (size_t{1} << bits) - 1;
         slots_.assign(mask_ + 1, kEmpty);
