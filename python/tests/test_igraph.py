@@ -92,3 +92,11 @@ def test_roles_significance_and_quads_read_the_graph_as_its_columns():
     for key in ("count", "mean", "sd", "z", "p"):
         assert np.array_equal(ours[key], theirs[key], equal_nan=True), key
     assert velquor.quad_census(g) == velquor.quad_census(columns)
+
+
+def test_graphs_of_derived_classes_are_igraph_graphs():
+    class Named(igraph.Graph):
+        pass
+
+    g = Named(n=4, edges=[(0, 1), (1, 2), (2, 0), (2, 3)], directed=True)
+    assert_census_is_igraph(g)

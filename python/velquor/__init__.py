@@ -110,7 +110,9 @@ def triadic_census(G, nodelist=None, *, threads=0):
     processors to count on (0: all). The keys are in NetworkX's order.
 
     G may also be a directed python-igraph Graph: its vertex indexes are the nodes (and
-    the node list's), so the counts are those of Graph.triad_census().
+    the node list's). A repeated link counts once and a self-loop not at all, as in a
+    DiGraph, so the counts are Graph.triad_census()'s of the simple graph (igraph counts a
+    multigraph's repeated links otherwise).
 
     Raises networkx.NetworkXNotImplemented ("not implemented for undirected type") for an
     undirected graph, and ValueError ("nodelist includes duplicate nodes or nodes not in
@@ -122,7 +124,8 @@ def triadic_census(G, nodelist=None, *, threads=0):
 
 
 def _is_igraph(network):
-    return hasattr(network, "get_edgelist") and type(network).__module__.split(".")[0] == "igraph"
+    """Whether network is a python-igraph Graph (or of a class derived from it)."""
+    return hasattr(network, "get_adjlist") and any(c.__module__.split(".")[0] == "igraph" for c in type(network).__mro__)
 
 
 def _igraph_network(graph):
