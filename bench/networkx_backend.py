@@ -7,8 +7,10 @@ its entry points: installed by pip, or PYTHONPATH=build/python).
 
 Each round runs NetworkX once and the backend M times (default 5) on the same DiGraph
 (nodes added in increasing id order, then the file's links); the censuses are checked
-equal in every round. Prints per file the median wall times (and spreads) of both, the
-ratio of the medians, and the calls dispatched to the backend. The backend's time
+equal in every round. Prints per file the median wall and processor times (the process's,
+all threads; steadier on a shared machine, where the backend's threads wait for
+processors) with the spread of the wall times, the ratios of the medians, and the calls
+dispatched to the backend. The backend's time
 includes the conversion NetworkX does (the graph is handed over by reference) and the
 read of the DiGraph's adjacency.
 """
@@ -35,10 +37,18 @@ def digraph(path):
     return G
 
 
-def wall(call):
-    start = time.perf_counter()
+def timed(call):
+    """The result and (wall, processor) seconds of one call."""
+    start, cpu = time.perf_counter(), time.process_time()
     result = call()
-    return result, time.perf_counter() - start
+    return result, (time.perf_counter() - start, time.process_time() - cpu)
+
+
+def summary(times, scale, unit):
+    wall = [w for w, _ in times]
+    cpu = statistics.median(c for _, c in times)
+    return (f"{statistics.median(wall) * scale:.4g} {unit} ({min(wall) * scale:.4g} .. {max(wall) * scale:.4g}), "
+            f"processor {cpu * scale:.4g} {unit}")
 
 
 def main():
@@ -48,22 +58,23 @@ def main():
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
     print(f"NetworkX {nx.__version__}; {args.rounds} rounds, velquor {args.velquor_runs} runs a round")
-    print("| file | nodes | links | networkx s (median, spread) | velquor backend ms (median, spread) | ratio |")
-    print("| --- | --- | --- | --- | --- | --- |")
+    print("| file | nodes | links | networkx wall (spread), processor | velquor backend wall (spread), processor | "
+          "ratio wall | ratio processor |")
+    print("| --- | --- | --- | --- | --- | --- | --- |")
     for path in args.files:
         G = digraph(path)
         theirs, ours = [], []
         for _ in range(args.rounds):
-            expected, seconds = wall(lambda: nx.triadic_census(G, backend="networkx"))
+            expected, seconds = timed(lambda: nx.triadic_census(G, backend="networkx"))
             theirs.append(seconds)
             for _ in range(args.velquor_runs):
-                got, seconds = wall(lambda: nx.triadic_census(G, backend="velquor"))
+                got, seconds = timed(lambda: nx.triadic_census(G, backend="velquor"))
                 ours.append(seconds)
                 if got != expected:
                     sys.exit(f"{path}: the censuses differ")
-        a, b = statistics.median(theirs), statistics.median(ours)
-        print(f"| {path} | {len(G)} | {G.number_of_edges()} | {a:.2f} ({min(theirs):.2f} .. {max(theirs):.2f}) | "
-              f"{b * 1e3:.1f} ({min(ours) * 1e3:.1f} .. {max(ours) * 1e3:.1f}) | {a / b:,.0f} |")
+        ratios = [statistics.median(t[k] for t in theirs) / statistics.median(t[k] for t in ours) for k in (0, 1)]
+        print(f"| {path} | {len(G)} | {G.number_of_edges()} | {summary(theirs, 1, 's')} | {summary(ours, 1e3, 'ms')} | "
+              f"{ratios[0]:,.0f} | {ratios[1]:,.0f} |")
     print("calls dispatched to velquor:", dict(networkx_backend.calls))
 
 
