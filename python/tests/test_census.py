@@ -5,6 +5,8 @@
 import array
 import math
 import os
+import subprocess
+import sys
 import threading
 
 import pytest
@@ -177,3 +179,13 @@ def test_census_dicts_list_the_types_in_class_order(tmp_path):
     for got in (velquor.census(SOURCES, TARGETS, NODES), velquor.census_file(path)):
         assert list(got) == list(velquor.TRIAD_TYPES)
     assert velquor.census(SOURCES, TARGETS, NODES) == expected_small()
+
+
+def test_importable_and_counting_without_networkx():
+    # NetworkX, NumPy and igraph are optional: a missing one must not stop the import.
+    probe = (
+        "import sys; sys.modules.update(networkx=None, numpy=None, igraph=None); import velquor;"
+        "print(velquor.census([0, 1, 2], [1, 2, 0])['030C'])"
+    )
+    done = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True)
+    assert done.returncode == 0 and done.stdout == "1\n", done.stderr
