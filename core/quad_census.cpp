@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "degree_order.h"
@@ -74,6 +76,33 @@ inline void addInto(uint64_t& to, const uint64_t& from) { to += from; }
 template <class T, size_t N>
 void addInto(T (&to)[N], const T (&from)[N]) {
     for (size_t x = 0; x < N; ++x) addInto(to[x], from[x]);
+}
+
+// Calls wide(x) on every 128-bit count and narrow(x) on every 64-bit one of a tally, always
+// in the same order (the order of the words of a share).
+template <class T, class Wide, class Narrow>
+void forEachIn(T& x, const Wide& wide, const Narrow& narrow) {
+    if constexpr (std::is_array_v<T>) {
+        for (auto& y : x) forEachIn(y, wide, narrow);
+    } else if constexpr (std::is_same_v<T, UInt128>) {
+        wide(x);
+    } else {
+        narrow(x);
+    }
+}
+
+template <class Wide, class Narrow>
+void forEachCount(QuadTally& t, const Wide& wide, const Narrow& narrow) {
+    forEachIn(t.star, wide, narrow);
+    forEachIn(t.wedge, wide, narrow);
+    forEachIn(t.degreeSum, wide, narrow);
+    forEachIn(t.path, wide, narrow);
+    forEachIn(t.triangle, wide, narrow);
+    forEachIn(t.pawAtTop, wide, narrow);
+    forEachIn(t.pawAtLower, wide, narrow);
+    forEachIn(t.diamond, wide, narrow);
+    forEachIn(t.cycle, wide, narrow);
+    forEachIn(t.clique, wide, narrow);
 }
 
 void addTally(QuadTally& to, const QuadTally& from) {
@@ -288,10 +317,17 @@ void countAtTop(const Ranked& r, uint32_t b, Scratch& s, QuadTally& t) {
     for (uint64_t x = begin; x < end; ++x) state[e[x] >> 2] = 0;
 }
 
-QuadTally tallyAll(const Ranked& r, int threads) {
+// The tally of the top nodes of share.rank's block of the work-balanced split into
+// share.ranks blocks (all of them for share 0 of 1), on share.threads workers.
+QuadTally tallyShare(const Ranked& r, const RankShare& share) {
     const uint32_t a = static_cast<uint32_t>(r.degree.size());
-    const int workers = threads > 0 ? threads : availableProcessors();
-    const std::vector<uint32_t> bounds = splitByWork(topNodeWork(r), workers == 1 ? 1 : 16 * workers);
+    const int workers = share.threads > 0 ? share.threads : availableProcessors();
+    const std::vector<uint64_t> work = topNodeWork(r);
+    const std::vector<uint32_t> blocks = splitByWork(work, share.ranks);
+    const uint32_t lo = blocks[static_cast<size_t>(share.rank)], hi = blocks[static_cast<size_t>(share.rank) + 1];
+    std::vector<uint32_t> bounds = splitByWork(std::vector<uint64_t>(work.begin() + lo, work.begin() + hi),
+                                               workers == 1 ? 1 : 16 * workers);
+    for (uint32_t& b : bounds) b += lo;
     std::vector<std::unique_ptr<QuadTally>> tallies(static_cast<size_t>(workers));
     std::vector<std::unique_ptr<Scratch>> scratch(static_cast<size_t>(workers));
     runTasks(static_cast<int>(bounds.size() - 1), workers, [&](int task, int worker) {
@@ -389,8 +425,40 @@ QuadCounts quadCensus(const Network& net, uint64_t nodeCount, int threads) {
     const uint64_t n = std::max<uint64_t>(nodeCount, static_cast<uint64_t>(net.activeCount()));
     Ranked ranked;
     buildRanked(net, ranked);
-    const QuadTally tally = tallyAll(ranked, threads);
+    const QuadTally tally = tallyShare(ranked, {0, 1, threads});
     return inducedCounts(copyCounts(tally, n));
+}
+
+std::vector<uint64_t> quadCensusShare(const Network& net, const RankShare& share) {
+    checkShare(share);
+    Ranked ranked;
+    buildRanked(net, ranked);
+    std::unique_ptr<QuadTally> tally = std::make_unique<QuadTally>(tallyShare(ranked, share));
+    std::vector<uint64_t> words;
+    forEachCount(*tally, [&](UInt128& x) { words.insert(words.end(), {static_cast<uint64_t>(x), static_cast<uint64_t>(x >> 64)}); },
+                 [&](uint64_t& x) { words.push_back(x); });
+    return words;
+}
+
+size_t quadCensusShareWords() {
+    QuadTally t;
+    size_t words = 0;
+    forEachCount(t, [&](UInt128&) { words += 2; }, [&](uint64_t&) { ++words; });
+    return words;
+}
+
+QuadCounts quadCensusOfShares(const Network& net, uint64_t nodeCount, const std::vector<uint64_t>& words) {
+    const uint64_t n = std::max<uint64_t>(nodeCount, static_cast<uint64_t>(net.activeCount()));
+    const size_t each = quadCensusShareWords();
+    if (words.empty() || words.size() % each != 0) throw std::invalid_argument("not whole shares of the 4-node census");
+    std::unique_ptr<QuadTally> sum = std::make_unique<QuadTally>(), part = std::make_unique<QuadTally>();
+    for (size_t at = 0; at < words.size(); at += each) {
+        size_t x = at;
+        forEachCount(*part, [&](UInt128& v) { v = UInt128{words[x]} | UInt128{words[x + 1]} << 64, x += 2; },
+                     [&](uint64_t& v) { v = words[x++]; });
+        addTally(*sum, *part);
+    }
+    return inducedCounts(copyCounts(*sum, n));
 }
 
 }  // namespace velquor

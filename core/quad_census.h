@@ -10,9 +10,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "census.h"
+#include "parallel_count.h"
 #include "quad_classes.h"
 #include "uint128.h"
 
@@ -28,5 +31,17 @@ using QuadCounts = std::array<UInt128, kQuadClassCount>;
 // 24 bytes per active node and 20 more while the degree order is built, and 5 bytes per
 // active node per thread) cannot be had.
 QuadCounts quadCensus(const Network& net, uint64_t nodeCount, int threads = 0);
+
+// The part of a distributed 4-node census (core/rank_share.h) that rank share.rank counts,
+// on share.threads threads: the census's copy tallies of its block of top nodes, as
+// quadCensusShareWords() 64-bit words for sending. Working memory as quadCensus's.
+// Throws std::bad_alloc, std::invalid_argument for a rank outside 0 .. ranks-1.
+std::vector<uint64_t> quadCensusShare(const Network& net, const RankShare& share);
+size_t quadCensusShareWords();
+
+// The census of the network from the words of its shares 0 .. K-1, one share after the
+// other (in any order): exactly quadCensus(net, nodeCount). Throws std::invalid_argument
+// when the words are not whole shares.
+QuadCounts quadCensusOfShares(const Network& net, uint64_t nodeCount, const std::vector<uint64_t>& words);
 
 }  // namespace velquor

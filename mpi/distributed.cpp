@@ -27,7 +27,7 @@ namespace velquor {
 
 namespace {
 
-enum class CommandKind : int32_t { Census, Roles, Significance, Finish };
+enum class CommandKind : int32_t { Census, Roles, Significance, QuadCensus, Finish };
 
 // Broadcast by rank 0 before each count; sent as bytes (one binary on every rank).
 struct Command {
@@ -165,6 +165,13 @@ void serveCount(const Command& command, const Network& net, const RankShare& sha
             if (allSucceeded([&] { roles = countRolesShare(net, share); }, failure)) sumToRankZero(roles, false);
             return;
         }
+        case CommandKind::QuadCensus: {
+            std::vector<uint64_t> words;
+            if (allSucceeded([&] { words = quadCensusShare(net, share); }, failure))
+                MPI_Gather(words.data(), static_cast<int>(words.size()), MPI_UINT64_T, nullptr, 0, MPI_UINT64_T, 0,
+                           MPI_COMM_WORLD);
+            return;
+        }
         case CommandKind::Significance: {
             // Round by round, as rank 0 folds them; a failed round ends the command on every rank.
             const NullOptions opts = nullOptionsOf(command);
@@ -231,12 +238,10 @@ ProfileCounts Coordinator::counts() {
     c.significance = [this](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
         return significance(net, real, opts, 3);
     };
-    // The 4-node census and roles of the real network are counted here, on rank 0 (one
-    // census, seconds where the significance's randomised networks take minutes); the
-    // randomised networks are spread over the ranks as the triads' are.
-    const ProfileCounts local = localCounts();
-    c.quads = local.quads;
-    c.quadRoles = local.quadRoles;
+    // The 4-node roles of the real network are counted here, on rank 0; its census and the
+    // randomised networks are spread over the ranks.
+    c.quads = [this](const Network& net, uint64_t nodeCount, int threads) { return quads(net, nodeCount, threads); };
+    c.quadRoles = localCounts().quadRoles;
     c.quadSignificance = [this](const Network& net, const std::vector<double>& real, const NullOptions& opts) {
         return significance(net, real, opts, 4);
     };
@@ -275,6 +280,20 @@ CodeCounts Coordinator::codes(const Network& net, int threads) {
     if (!allSucceeded([&] { sum = countCodesShare(net, {0, ranks_, threads}); }, failure)) failOnRankZero(failure);
     sumToRankZero(sum, true);
     return sum;
+}
+
+QuadCounts Coordinator::quads(const Network& net, uint64_t nodeCount, int threads) {
+    Command command;
+    command.kind = CommandKind::QuadCensus;
+    command.threads = threads;
+    announce(command, net, shared_, [&] { shareNetwork(net); });
+    std::vector<uint64_t> own;
+    std::exception_ptr failure;
+    if (!allSucceeded([&] { own = quadCensusShare(net, {0, ranks_, threads}); }, failure)) failOnRankZero(failure);
+    std::vector<uint64_t> words(own.size() * static_cast<size_t>(ranks_));
+    MPI_Gather(own.data(), static_cast<int>(own.size()), MPI_UINT64_T, words.data(), static_cast<int>(own.size()),
+               MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    return quadCensusOfShares(net, nodeCount, words);
 }
 
 std::vector<uint64_t> Coordinator::roles(const Network& net, int threads) {

@@ -18,8 +18,11 @@
 //   - significance: in rounds of kNullChunk randomised networks, each rank makes a
 //     contiguous block of the round's indexes; their 13 class counts (199 with --size 4)
 //     go to rank 0 (MPI_Gatherv), which folds them in index order, one round at a time.
-// With --size 4 the real network's 4-node census and roles are counted on rank 0 alone
-// (on --threads threads); its randomised networks are spread as the triads' are.
+//   - 4-node census: each rank's copy tallies of its block of top nodes
+//     (quadCensusShare, a fixed number of words) gathered on rank 0 (MPI_Gather), which
+//     adds them exactly (128-bit) and finishes the census;
+// With --size 4 --node-roles the 4-node roles are counted on rank 0 alone (on --threads
+// threads).
 // After every fallible phase (taking the network, each count) the ranks agree on
 // success (MPI_Iallreduce, MPI_MIN) before the next collective, so a rank that runs out
 // of memory never leaves another waiting: rank 0 then reports "not enough memory", and
@@ -31,6 +34,7 @@
 #include <memory>
 
 #include "core/census.h"
+#include "core/quad_census.h"
 #include "profile/profile_counts.h"
 
 namespace velquor {
@@ -53,6 +57,7 @@ private:
     void shareNetwork(const Network& net);
     CodeCounts codes(const Network& net, int threads);
     std::vector<uint64_t> roles(const Network& net, int threads);
+    QuadCounts quads(const Network& net, uint64_t nodeCount, int threads);
     // The significance of the triads (motifSize 3) or of the connected 4-node classes (4).
     Significance significance(const Network& net, const std::vector<double>& real, const NullOptions& opts,
                               int motifSize);

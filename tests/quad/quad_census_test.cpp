@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 #include "core/link_table.h"
 #include "core/quad_census.h"
@@ -94,6 +95,37 @@ TEST(QuadCensus, NetworksWithHubsAgreeWithTheWalk) {
             ASSERT_EQ(got, expected) << "round " << round << " threads " << threads << differences(got, expected);
         }
     }
+}
+
+// The shares of K = 1 .. 5 ranks (on 1 or 2 threads each, more ranks than top nodes
+// included) give the census, in any order of the shares; a rank outside the ranks and
+// words that are not whole shares are refused.
+TEST(QuadCensus, RankSharesGiveTheCensus) {
+    std::mt19937_64 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        const int n = 3 + static_cast<int>(rng() % 30);
+        Links links;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (i != j && rng() % (i < 2 || j < 2 ? 3 : 7) == 0) links.emplace_back(i, j);
+        std::vector<int32_t> pairs;
+        for (const auto& [from, to] : links) pairs.insert(pairs.end(), {from, to});
+        const auto net = buildLinkTable(n, std::move(pairs));
+        const QuadCounts expected = quadCensus(*net, static_cast<uint64_t>(n) + 2, 1);
+        for (int ranks = 1; ranks <= 5; ++ranks) {
+            std::vector<uint64_t> words;
+            for (int rank = ranks - 1; rank >= 0; --rank) {
+                const std::vector<uint64_t> share = quadCensusShare(*net, {rank, ranks, 1 + rank % 2});
+                ASSERT_EQ(share.size(), quadCensusShareWords());
+                words.insert(words.end(), share.begin(), share.end());
+            }
+            const QuadCounts got = quadCensusOfShares(*net, static_cast<uint64_t>(n) + 2, words);
+            ASSERT_EQ(got, expected) << "round " << round << ", " << ranks << " ranks" << differences(got, expected);
+        }
+    }
+    const auto net = buildLinkTable(3, {0, 1, 1, 2});
+    EXPECT_THROW(quadCensusShare(*net, {2, 2, 1}), std::invalid_argument);
+    EXPECT_THROW(quadCensusOfShares(*net, 3, std::vector<uint64_t>(quadCensusShareWords() + 1)), std::invalid_argument);
 }
 
 UInt128 choose(UInt128 n, int k) {
