@@ -14,6 +14,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/huge_pages.h"
+#include "core/threads.h"
 #include "input/block_source.h"
 #include "input/format_parser.h"
 #include "input/network_file.h"
@@ -171,10 +173,104 @@ private:
     std::string scratch_[2];
 };
 
+// The fast path of one part of a block: lines of two canonical integer names of at most
+// nine digits (no leading zero, so every such name is the node it names) and whatever the
+// line-by-line rules ignore (blank and comment lines, further fields). It stops at the
+// first other line, which the line-by-line rules then take.
+class FastPart {
+public:
+    // Parses whole lines from begin up to end into pairs(); stop() is where it stopped
+    // (end, or the start of the first line it does not take). `declared`: the names must
+    // be below it (-1: any). Throws std::bad_alloc.
+    void parse(const char* begin, const char* end, char delimiter, int64_t declared) {
+        pairs_.clear();
+        lines_ = links_ = selfLinks_ = 0;
+        const char* p = begin;
+        while (p < end) {
+            const char* next = delimiter == ' ' ? line<' '>(p, end, declared) : line<0>(p, end, declared, delimiter);
+            if (!next) break;
+            ++lines_;
+            p = next;
+        }
+        stop_ = p;
+    }
+
+    const std::vector<int32_t>& pairs() const { return pairs_; }
+    const char* stop() const { return stop_; }
+    uint64_t lines() const { return lines_; }
+    uint64_t links() const { return links_; }
+    uint64_t selfLinks() const { return selfLinks_; }
+
+private:
+    static bool blank(char c) { return c == ' ' || c == '\t'; }
+
+    // A name at p: up to nine digits without a leading zero.
+    static bool name(const char*& p, const char* end, int32_t& value) {
+        const char* from = p;
+        uint32_t v = 0;
+        while (p < end && *p >= '0' && *p <= '9' && p - from < 10) v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+        const ptrdiff_t digits = p - from;
+        if (digits == 0 || digits > 9 || (digits > 1 && *from == '0')) return false;
+        value = static_cast<int32_t>(v);
+        return true;
+    }
+
+    // Whether p is at the line's end: the input's end, a line feed, or a CR before either.
+    static bool atLineEnd(const char* p, const char* end) {
+        return p == end || *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] == '\n'));
+    }
+
+    // The start of the next line once the rest of this one from p (ignored, but holding
+    // no NUL byte) is passed, or nullptr.
+    static const char* pastLine(const char* p, const char* end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* stop = lf ? lf : end;
+        if (std::memchr(p, '\0', static_cast<size_t>(stop - p)) != nullptr) return nullptr;
+        return lf ? lf + 1 : end;
+    }
+
+    // The line at p: the start of the next line, or nullptr when the line is not for the
+    // fast path. kWhite: names apart by blanks (else by `delimiter`, blanks around it).
+    template <char kWhite>
+    const char* line(const char* p, const char* end, int64_t declared, char delimiter = ' ') {
+        while (p < end && blank(*p)) ++p;
+        if (atLineEnd(p, end) || *p == '#' || *p == '%') return pastLine(p, end);
+        int32_t a = 0, b = 0;
+        if (!name(p, end, a)) return nullptr;
+        if (kWhite == ' ') {
+            if (p == end || !blank(*p)) return nullptr;
+            while (p < end && blank(*p)) ++p;
+            if (!name(p, end, b) || !(atLineEnd(p, end) || blank(*p))) return nullptr;
+        } else {
+            const char other = delimiter == '\t' ? ' ' : '\t';  // the blank that is not the delimiter
+            while (p < end && (*p == ' ' || *p == other)) ++p;
+            if (p == end || *p != delimiter) return nullptr;
+            ++p;
+            while (p < end && (*p == ' ' || *p == other)) ++p;
+            if (!name(p, end, b)) return nullptr;
+            while (p < end && (*p == ' ' || *p == other)) ++p;
+            if (!(atLineEnd(p, end) || *p == delimiter)) return nullptr;
+        }
+        if (declared >= 0 && (a >= declared || b >= declared)) return nullptr;
+        const char* next = pastLine(p, end);
+        if (!next) return nullptr;
+        pairs_.push_back(a);
+        pairs_.push_back(b);
+        ++links_;
+        selfLinks_ += a == b;
+        return next;
+    }
+
+    std::vector<int32_t> pairs_;
+    const char* stop_ = nullptr;
+    uint64_t lines_ = 0, links_ = 0, selfLinks_ = 0;
+};
+
 // Numbers the names of the links and collects the pairs, 32 bits each.
 class NodeNumbering {
 public:
-    explicit NodeNumbering(IdMode mode) : mode_(mode), textual_(mode == IdMode::Label) {}
+    NodeNumbering(IdMode mode, int threads)
+        : mode_(mode), threads_(threads > 0 ? threads : availableProcessors()), textual_(mode == IdMode::Label) {}
 
     // Adds the link a -> b on `line`; the node numbers are provisional until finish().
     void addLink(std::string_view a, std::string_view b, uint64_t line) {
@@ -191,10 +287,16 @@ public:
         pairs_.push_back(textNumber(b, line));
     }
 
+    // Whether names are still kept as their values (the fast path's form).
+    bool byValue() const { return !textual_; }
+    // Appends canonical integer names parsed elsewhere (while byValue()).
+    void addValues(const std::vector<int32_t>& values) { pairs_.insert(pairs_.end(), values.begin(), values.end()); }
+    void reserve(size_t values) { reserveLarge(pairs_, values); }
+
     // Final numbering into `out` (nodes, names, pairs).
     void finish(EdgeList& out) {
         if (!textual_) {
-            out.ids = numberValues(pairs_);
+            out.ids = numberValues(pairs_, threads_);
         } else if (mode_ == IdMode::Label || nonIntegers_ > 0) {
             finishLabels(out);
         } else {
@@ -251,30 +353,83 @@ private:
     }
 
     // Replaces every value by its rank among the distinct values, which it returns in
-    // increasing order. Values up to 32 times the pair count (the common case) are ranked
-    // through a bitmap of the values present, larger ones by sorting a copy.
-    static std::vector<int64_t> numberValues(std::vector<int32_t>& values) {
-        int32_t largest = -1;
-        for (int32_t x : values) largest = std::max(largest, x);
+    // increasing order, on `threads` threads. Values up to 32 times the pair count (the
+    // common case) are ranked through per-thread bitmaps of the values present, folded into
+    // one, and a rank per value when the values are fewer than the pairs (else a rank per
+    // 64 values and a bit count); larger ones by sorting a copy.
+    static std::vector<int64_t> numberValues(std::vector<int32_t>& values, int threads) {
+        const size_t slices = values.size() < (size_t{1} << 20) ? 1 : static_cast<size_t>(threads);
+        const auto sliceOf = [&](size_t x) {
+            return std::make_pair(values.data() + values.size() * x / slices, values.data() + values.size() * (x + 1) / slices);
+        };
+        std::vector<int32_t> largestOf(slices, -1);
+        forSlices(slices, threads, [&](size_t x) {
+            const auto [from, to] = sliceOf(x);
+            int32_t largest = -1;
+            for (const int32_t* v = from; v < to; ++v) largest = std::max(largest, *v);
+            largestOf[x] = largest;
+        });
+        const int32_t largest = *std::max_element(largestOf.begin(), largestOf.end());
         if (static_cast<uint64_t>(largest) >= 32 * values.size() + (uint64_t{1} << 20)) return numberBySorting(values);
         const size_t words = static_cast<size_t>(largest) / 64 + 1;
-        std::vector<uint64_t> present(words, 0);
-        for (int32_t x : values) present[static_cast<size_t>(x) >> 6] |= uint64_t{1} << (x & 63);
-        std::vector<int32_t> before(words);  // present values below each word
+        std::vector<std::vector<uint64_t>> present(slices);
+        forSlices(slices, threads, [&](size_t x) {
+            present[x].assign(words, 0);
+            const auto [from, to] = sliceOf(x);
+            uint64_t* bits = present[x].data();
+            for (const int32_t* v = from; v < to; ++v) bits[static_cast<size_t>(*v) >> 6] |= uint64_t{1} << (*v & 63);
+        });
+        for (size_t x = 1; x < slices; ++x) {
+            for (size_t w = 0; w < words; ++w) present[0][w] |= present[x][w];
+            std::vector<uint64_t>().swap(present[x]);
+        }
+        const std::vector<uint64_t>& bits = present[0];
+        if (everyValueBelow(bits, largest)) {  // the values are 0 .. largest: each is its rank
+            std::vector<int64_t> ids(static_cast<size_t>(largest) + 1);
+            for (size_t v = 0; v < ids.size(); ++v) ids[v] = static_cast<int64_t>(v);
+            return ids;
+        }
         std::vector<int64_t> ids;
+        std::vector<int32_t> before(words);  // present values below each word
         for (size_t w = 0; w < words; ++w) {
             before[w] = static_cast<int32_t>(ids.size());
-            for (uint64_t bits = present[w]; bits != 0; bits &= bits - 1)
-                ids.push_back(static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+            for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+                ids.push_back(static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(b))));
         }
         if (static_cast<int64_t>(ids.size()) > kMaxReadNodes)
             throw ReadError("more than " + std::to_string(kMaxReadNodes) + " nodes", 0);
-        for (int32_t& x : values) {
-            const size_t w = static_cast<size_t>(x) >> 6;
-            const uint64_t below = present[w] & ((uint64_t{1} << (x & 63)) - 1);
-            x = before[w] + __builtin_popcountll(below);
+        if (static_cast<size_t>(largest) < values.size()) {
+            std::vector<int32_t> rank(static_cast<size_t>(largest) + 1);
+            for (size_t r = 0; r < ids.size(); ++r) rank[static_cast<size_t>(ids[r])] = static_cast<int32_t>(r);
+            forSlices(slices, threads, [&](size_t x) {
+                const auto [from, to] = sliceOf(x);
+                for (int32_t* v = from; v < to; ++v) *v = rank[static_cast<size_t>(*v)];
+            });
+        } else {
+            forSlices(slices, threads, [&](size_t x) {
+                const auto [from, to] = sliceOf(x);
+                for (int32_t* v = from; v < to; ++v) {
+                    const size_t w = static_cast<size_t>(*v) >> 6;
+                    *v = before[w] + __builtin_popcountll(bits[w] & ((uint64_t{1} << (*v & 63)) - 1));
+                }
+            });
         }
         return ids;
+    }
+
+    // Whether every value 0 .. largest is present in `bits`.
+    static bool everyValueBelow(const std::vector<uint64_t>& bits, int32_t largest) {
+        const size_t full = static_cast<size_t>(largest + 1) / 64;
+        for (size_t w = 0; w < full; ++w)
+            if (bits[w] != ~uint64_t{0}) return false;
+        const int rest = (largest + 1) % 64;
+        return rest == 0 || bits[full] == (uint64_t{1} << rest) - 1;
+    }
+
+    template <class Body>
+    static void forSlices(size_t slices, int threads, Body&& body) {
+        if (slices == 1) return body(0);
+        runTasks(static_cast<int>(slices), threads, [&](int task, int) { body(static_cast<size_t>(task)); });
     }
 
     static std::vector<int64_t> numberBySorting(std::vector<int32_t>& values) {
@@ -286,6 +441,7 @@ private:
     }
 
     IdMode mode_;
+    int threads_;
     bool textual_;
     std::vector<int32_t> pairs_;
     LabelTable texts_;
@@ -297,16 +453,12 @@ private:
 // The line-by-line state of one read.
 class LinkListParser : public FormatParser {
 public:
-    explicit LinkListParser(const EdgeListOptions& options) : options_(options), numbering_(options.ids) {}
+    LinkListParser(const EdgeListOptions& options, uint64_t inputBytes)
+        : options_(options), inputBytes_(inputBytes), numbering_(options.ids, options.threads) {}
 
     void take(const char* p, const char* end) override {
-        // A CR that ends the run's last line when no line feed follows it (the input's
-        // end) is dropped, as a CR LF line end is.
-        while (p < end) {
-            std::string_view line = nextLine(p, end, p);
-            if (p == end && end[-1] != '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-            addLine(line);
-        }
+        while (p < end && !fastReady()) takeLine(p, end);
+        if (p < end) takeFast(p, end);
     }
 
     uint64_t lines() const override { return lineNumber_; }
@@ -323,13 +475,75 @@ public:
         } else {
             numbering_.finish(out_);
         }
-        out_.selfLinks = dropSelfLinks(out_.pairs);
+        // Links all of the fast path and none a self-link: no pass to drop them.
+        if (fastLinks_ < out_.dataLines || fastSelfLinks_ > 0) out_.selfLinks = dropSelfLinks(out_.pairs);
         return std::move(out_);
     }
 
 private:
     [[noreturn]] void fail(const std::string& message) const { throw ReadError(message, lineNumber_); }
     [[noreturn]] static void fail0(const std::string& message) { throw ReadError(message, 0); }
+
+    // Takes the line at p by the line-by-line rules; p moves to the next. A CR that ends
+    // the run's last line when no line feed follows it (the input's end) is dropped, as a
+    // CR LF line end is.
+    void takeLine(const char*& p, const char* end) {
+        std::string_view line = nextLine(p, end, p);
+        if (p == end && end[-1] != '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        addLine(line);
+    }
+
+    // Whether the lines from here may go to the fast path: the first data line and the
+    // header are settled, names are still integers by value, the delimiter is no digit.
+    bool fastReady() const {
+        const char d = splitter_.delimiter();
+        return started_ && !pending_.has && options_.ids != IdMode::Label &&
+               (options_.declaredNodes >= 0 || numbering_.byValue()) && !(d >= '0' && d <= '9') && d != '"';
+    }
+
+    // The run from p on all threads, one part each, the parts taken in file order; from
+    // the first line a part does not take, the rest of the run goes line by line.
+    void takeFast(const char* p, const char* end) {
+        const int threads = options_.threads > 0 ? options_.threads : availableProcessors();
+        const size_t parts = cutAtLineEnds(p, end, static_cast<size_t>(threads), options_.partBytes, bounds_);
+        if (fast_.size() < parts) fast_.resize(parts);
+        const char delimiter = splitter_.delimiter();
+        const int64_t declared = options_.declaredNodes;
+        if (parts == 1) fast_[0].parse(p, end, delimiter, declared);
+        else
+            runTasks(static_cast<int>(parts), threads, [&](int task, int) {
+                fast_[static_cast<size_t>(task)].parse(bounds_[static_cast<size_t>(task)],
+                                                       bounds_[static_cast<size_t>(task) + 1], delimiter, declared);
+            });
+        if (!reserved_) reserve(static_cast<uint64_t>(end - p), parts);
+        for (size_t x = 0; x < parts; ++x) {
+            const FastPart& part = fast_[x];
+            if (declared >= 0) declaredPairs_.insert(declaredPairs_.end(), part.pairs().begin(), part.pairs().end());
+            else numbering_.addValues(part.pairs());
+            lineNumber_ += part.lines();
+            out_.dataLines += part.links();
+            fastLinks_ += part.links();
+            fastSelfLinks_ += part.selfLinks();
+            if (part.stop() != bounds_[x + 1]) {
+                for (const char* q = part.stop(); q < end;) takeLine(q, end);
+                return;
+            }
+        }
+    }
+
+    // The pair list reserved once, for the input's size at the bytes per link of the first
+    // fast run (a tenth more): the list then grows in place instead of by copies. Pages
+    // reserved and never written cost no memory.
+    void reserve(uint64_t runBytes, size_t parts) {
+        reserved_ = true;
+        uint64_t links = 0;
+        for (size_t x = 0; x < parts; ++x) links += fast_[x].links();
+        if (inputBytes_ == 0 || links == 0 || runBytes == 0) return;
+        const double estimate = static_cast<double>(inputBytes_) / static_cast<double>(runBytes) * static_cast<double>(links) * 1.1 + 1024;
+        const size_t values = static_cast<size_t>(std::min(estimate, 2.0 * INT32_MAX)) * 2;
+        if (options_.declaredNodes >= 0) reserveLarge(declaredPairs_, values);
+        else numbering_.reserve(values);
+    }
 
     void addLine(std::string_view line) {
         ++lineNumber_;
@@ -419,10 +633,15 @@ private:
     };
 
     EdgeListOptions options_;
+    uint64_t inputBytes_;
+    bool reserved_ = false;
+    uint64_t fastLinks_ = 0, fastSelfLinks_ = 0;  // links the fast path took, and self-links among them
     uint64_t lineNumber_ = 0;
     bool started_ = false;
     FieldSplitter splitter_{' '};
     Pending pending_;
+    std::vector<FastPart> fast_;
+    std::vector<const char*> bounds_;
     NodeNumbering numbering_;
     std::vector<int32_t> declaredPairs_;
     EdgeList out_;
@@ -430,10 +649,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FormatParser> makeLinkListParser(const EdgeListOptions& options) {
+std::unique_ptr<FormatParser> makeLinkListParser(const EdgeListOptions& options, uint64_t inputBytes) {
     if (options.declaredNodes > kMaxReadNodes)
         throw ReadError("declared node count above " + std::to_string(kMaxReadNodes), 0);
-    return std::make_unique<LinkListParser>(options);
+    return std::make_unique<LinkListParser>(options, inputBytes);
 }
 
 std::string EdgeList::nodeName(int32_t v) const {
@@ -460,7 +679,7 @@ EdgeList readEdgeList(const std::string& path, const EdgeListOptions& options) {
 }
 
 EdgeList parseEdgeList(const std::string& text, const EdgeListOptions& options) {
-    const std::unique_ptr<FormatParser> parser = makeLinkListParser(options);
+    const std::unique_ptr<FormatParser> parser = makeLinkListParser(options, text.size());
     parser->take(text.data(), text.data() + text.size());
     return parser->finish();
 }

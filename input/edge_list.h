@@ -31,8 +31,13 @@
 // the names the file holds; with declaredNodes = N the nodes are 0 .. N-1 and every name
 // must be an integer below N.
 //
-// Memory. The links are held once, as 32-bit pairs: integer names are kept as their
-// values while they fit and numbered in place at the end; labels by a table of texts.
+// Memory and speed. The links are held once, as 32-bit pairs: integer names are kept as
+// their values while they fit and numbered in place at the end; labels by a table of
+// texts. Lines of two canonical integer names below 10^9 are parsed on all threads, each
+// block of whole lines cut into one part per thread and the parts appended in file order;
+// the first line of a part that needs more (a label, a quote, a fault) goes on with the
+// line-by-line rules from there, so the network, its notes and every error are the same
+// for any thread count.
 //
 // Errors end the read with ReadError (message and line number, 0 when the fault is not
 // on a line); memory exhaustion is std::bad_alloc. Notes (EdgeList::notes) say what the
@@ -63,6 +68,8 @@ struct EdgeListOptions {
     int64_t declaredNodes = -1;  // --nodes N, or -1 when the file's names make the nodes
     IdMode ids = IdMode::Detect;
     InputFormat format = InputFormat::Detect;  // readNetworkFile's choice; readEdgeList reads a link list
+    int threads = 0;                           // threads that parse a link list; 0: all processors
+    size_t partBytes = size_t{256} << 10;      // least bytes worth a parse thread (tests set it small)
     size_t maxLineBytes = size_t{256} << 20;  // the longest line read (its line feed not counted)
 };
 

@@ -29,7 +29,9 @@ public:
     virtual EdgeList finish() = 0;
 };
 
-std::unique_ptr<FormatParser> makeLinkListParser(const EdgeListOptions& options);
+// `inputBytes`: the input's size when known (0 when not), from which the link list's pair
+// list is reserved once its first block shows the bytes per link.
+std::unique_ptr<FormatParser> makeLinkListParser(const EdgeListOptions& options, uint64_t inputBytes);
 std::unique_ptr<FormatParser> makeGmlParser();
 std::unique_ptr<FormatParser> makePajekParser();
 std::unique_ptr<FormatParser> makeGraphMlParser();

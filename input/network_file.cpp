@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "core/threads.h"
 #include "input/block_source.h"
 #include "input/format_parser.h"
 
@@ -165,13 +167,13 @@ bool looksLikeGml(std::string_view s) {
 
 std::string refusalOf(const char* kind) { return std::string("looks like ") + kind + ", which is not a network file read here"; }
 
-std::unique_ptr<FormatParser> parserFor(InputFormat format, const EdgeListOptions& options) {
+std::unique_ptr<FormatParser> parserFor(InputFormat format, const EdgeListOptions& options, uint64_t inputBytes) {
     switch (format) {
         case InputFormat::Gml: return makeGmlParser();
         case InputFormat::Pajek: return makePajekParser();
         case InputFormat::GraphMl: return makeGraphMlParser();
         case InputFormat::MatrixMarket: return makeMatrixMarketParser();
-        default: return makeLinkListParser(options);
+        default: return makeLinkListParser(options, inputBytes);
     }
 }
 
@@ -208,7 +210,8 @@ std::string sizeText(size_t bytes) {
 // Chooses the format of the input from its first run of lines and makes its parser.
 class FormatChoice {
 public:
-    FormatChoice(const std::string& path, const EdgeListOptions& options) : path_(path), options_(options) {}
+    FormatChoice(const std::string& path, const EdgeListOptions& options, uint64_t inputBytes)
+        : path_(path), options_(options), inputBytes_(inputBytes) {}
 
     FormatParser& parserOf(const char* begin, const char* end) {
         if (!parser_) start(std::string_view(begin, static_cast<size_t>(end - begin)));
@@ -227,12 +230,13 @@ public:
             throw ReadError(std::string("the link-list options (delimiter, header, nodes, ids) do not apply to a ") +
                                 displayName(format) + " file",
                             0);
-        parser_ = parserFor(format, options_);
+        parser_ = parserFor(format, options_, inputBytes_);
     }
 
 private:
     const std::string& path_;
     const EdgeListOptions& options_;
+    uint64_t inputBytes_;
     std::unique_ptr<FormatParser> parser_;
 };
 
@@ -290,6 +294,10 @@ bool formatNamed(std::string_view name, InputFormat& format) {
 
 EdgeList readNetworkFile(const std::string& path, const EdgeListOptions& options) {
     BlockSourceOptions reading;
+    // Blocks of 1 MiB per parse thread (at most 16 MiB): the link list's parts are parsed
+    // one per thread.
+    const int threads = options.threads > 0 ? options.threads : availableProcessors();
+    reading.blockBytes = std::min<size_t>(size_t{1} << 20, options.maxLineBytes) * static_cast<size_t>(std::min(threads, 16));
     reading.maxLineBytes = options.maxLineBytes + 1;  // a line of exactly the limit is read
     reading.gzip = true;
     reading.stopAtNul = true;
@@ -300,7 +308,7 @@ EdgeList readNetworkFile(const std::string& path, const EdgeListOptions& options
         throw ReadError(source.error() == EISDIR ? std::strerror(EISDIR)
                                                  : std::string("cannot open: ") + std::strerror(source.error()),
                         0);
-    FormatChoice choice(path, options);
+    FormatChoice choice(path, options, source.sizeHint());
     const ReadStatus status = source.forEachChunk([&](const char* begin, const char* end) {
         choice.parserOf(begin, end).take(begin, end);
         return true;

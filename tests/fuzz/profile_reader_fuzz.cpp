@@ -1,4 +1,4 @@
-// Fuzz target for velquor-profile's flexible link-list reader (libFuzzer).
+// Fuzz target for velquor-profile's flexible link-list reader and its other formats' readers (libFuzzer).
 //
 // Input layout: the first byte picks the reader's options, the second how the gzip copy
 // is cut into members, the rest is the file.
@@ -10,9 +10,11 @@
 // checked (a fuzzed gzip stream, members and the bytes after them).
 // Whatever the bytes, reading must not crash or touch memory outside its arrays (the
 // build runs under AddressSanitizer and UndefinedBehaviorSanitizer), and the file read
-// plain, the file read gzip-compressed and the text parsed in memory must agree: the same
-// network (node count, names, pairs, self-links and data lines) or the same error on the
-// same line. Any difference aborts.
+// plain, the file read gzip-compressed, the text parsed in memory and the text parsed on
+// three threads in parts of a line or two must agree: the same network (node count,
+// names, pairs, self-links and data lines) or the same error on the same line. Any
+// difference aborts. The same file is then read as the format byte 1 % 5 names (detected,
+// GML, Pajek, GraphML, Matrix Market), where only safety is required.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "input/edge_list.h"
+#include "input/network_file.h"
 
 namespace {
 
@@ -139,6 +142,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Outcome plain = outcomeOf([&] { return velquor::readEdgeList(plainPath, options); });
     const Outcome unpacked = outcomeOf([&] { return velquor::readEdgeList(packedPath, options); });
     const Outcome parsed = outcomeOf([&] { return velquor::parseEdgeList(text, options); });
-    if (!(plain == unpacked) || !(plain == parsed)) std::abort();
+    velquor::EdgeListOptions inParts = options;  // parsed on three threads, a part per line or two
+    inParts.threads = 3;
+    inParts.partBytes = 1;
+    const Outcome parted = outcomeOf([&] { return velquor::parseEdgeList(text, inParts); });
+    if (!(plain == unpacked) || !(plain == parsed) || !(plain == parted)) std::abort();
+    // The other formats' readers on the same bytes: any outcome but a crash, a network in range.
+    velquor::EdgeListOptions other;
+    const velquor::InputFormat formats[] = {velquor::InputFormat::Detect, velquor::InputFormat::Gml,
+                                            velquor::InputFormat::Pajek, velquor::InputFormat::GraphMl,
+                                            velquor::InputFormat::MatrixMarket};
+    other.format = formats[data[1] % 5];
+    outcomeOf([&] { return velquor::readNetworkFile(plainPath, other); });
     return 0;
 }

@@ -99,6 +99,13 @@ TEST(EdgeList, ReadsEachFormOfLinkList) {
     for (const Case& c : cases) {
         const EdgeList edges = parseEdgeList(c.text, c.options);
         EXPECT_TRUE(seen(edges) == c.expected) << c.what;
+        // Parsed on three threads in parts of a line or two: the same network and notes.
+        EdgeListOptions inParts = c.options;
+        inParts.threads = 3;
+        inParts.partBytes = 1;
+        const EdgeList parted = parseEdgeList(c.text, inParts);
+        EXPECT_TRUE(seen(parted) == c.expected) << c.what << ", in parts";
+        EXPECT_EQ(parted.notes, edges.notes) << c.what << ", in parts";
         // The same network from a file, plain and gzip-compressed.
         for (bool packed : {false, true}) {
             profiletest::writeFile(dir.file("net"), packed ? profiletest::gzipped(c.text) : c.text);
@@ -136,12 +143,17 @@ TEST(EdgeList, MalformedInputNamesTheLine) {
         {"only a header", "from to\n", withHeader(HeaderMode::Present), 0, "no links"},
     };
     for (const Case& c : cases) {
-        try {
-            parseEdgeList(c.text, c.options);
-            ADD_FAILURE() << c.what << ": read without error";
-        } catch (const ReadError& e) {
-            EXPECT_EQ(e.line(), c.line) << c.what;
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        for (int threads : {1, 3}) {
+            EdgeListOptions options = c.options;
+            options.threads = threads;
+            options.partBytes = 1;
+            try {
+                parseEdgeList(c.text, options);
+                ADD_FAILURE() << c.what << ": read without error";
+            } catch (const ReadError& e) {
+                EXPECT_EQ(e.line(), c.line) << c.what << ", " << threads << " threads";
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+            }
         }
     }
 }
@@ -158,6 +170,39 @@ TEST(EdgeList, GzipAndPlainFilesReadAlike) {
     EXPECT_EQ(plain.pairs, packed.pairs);
     EXPECT_EQ(plain.ids, packed.ids);
     EXPECT_TRUE(seen(parseEdgeList(text, {})) == seen(plain));
+}
+
+// A big file parsed in parts on several threads: a late line that leaves the fast path
+// (a ten-digit id, a leading zero, a stray label, a tab where blanks were) gives the
+// network, notes and line numbers of one thread.
+TEST(EdgeList, PartsOnThreadsReadAsOneThread) {
+    std::string text = "# big\n";
+    for (int i = 0; i < 120000; ++i) {
+        text += std::to_string(i) + (i % 7 == 0 ? "\t" : " ") + std::to_string((i * 7919) % 120000) + " 1\r\n";
+        if (i == 30000) text += "1234567890 5\n";
+        if (i == 60000) text += "0070 8\n";
+        if (i == 90000) text += "17 x\n";
+    }
+    EdgeListOptions one, many;
+    one.threads = 1;
+    one.partBytes = size_t{1} << 30;
+    many.threads = 4;
+    many.partBytes = 4096;
+    const EdgeList a = parseEdgeList(text, one), b = parseEdgeList(text, many);
+    EXPECT_TRUE(seen(a) == seen(b));
+    EXPECT_EQ(a.notes, b.notes);
+    ASSERT_EQ(a.notes.size(), 1u);
+    EXPECT_NE(a.notes[0].find("the first 'x' on line 90005"), std::string::npos) << a.notes[0];
+    EXPECT_EQ(a.dataLines, b.dataLines);
+    for (EdgeListOptions o : {one, many}) {
+        o.ids = IdMode::Integer;
+        try {
+            parseEdgeList(text, o);
+            ADD_FAILURE() << "a label read with --ids integer";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.line(), 90005u) << e.what();
+        }
+    }
 }
 
 // Files as the reader gets them, plain and gzip: concatenated members, a byte-order mark
