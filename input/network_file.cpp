@@ -7,8 +7,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/threads.h"
 #include "input/block_source.h"
@@ -203,6 +209,109 @@ std::string rawHead(const std::string& path) {
     return got > 0 ? std::string(bytes, static_cast<size_t>(got)) : std::string();
 }
 
+// The runs of whole lines of `source` handed to `take` on the calling thread while a
+// second thread reads and inflates the next run into the other of two buffers, so that
+// inflating and parsing overlap. Answers the walk's end as forEachChunk does; an exception
+// of `take` stops the reading thread and is rethrown once it has ended. Where no thread
+// can be started, it is forEachChunk itself.
+template <class Take>
+ReadStatus forEachChunkAhead(BlockSource& source, Take&& take) {
+    struct Run {
+        std::vector<char> bytes;
+        bool full = false;
+    };
+    Run runs[2];
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false, ended = false;
+    ReadStatus status = ReadStatus::Done;
+    std::exception_ptr readFault;
+    const auto read = [&] {
+        try {
+            size_t next = 0;
+            status = source.forEachChunk([&](const char* begin, const char* end) {
+                Run& run = runs[next];
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return !run.full || stop; });
+                    if (stop) return false;
+                }
+                run.bytes.assign(begin, end);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    run.full = true;
+                }
+                changed.notify_all();
+                next = 1 - next;
+                return true;
+            });
+        } catch (...) {
+            readFault = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ended = true;
+        }
+        changed.notify_all();
+    };
+    // Without a second thread (none to be had) the runs are read and parsed in turn.
+    std::thread reader;
+    if (roomForThread()) {
+        try {
+            reader = std::thread(read);
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!reader.joinable()) return source.forEachChunk(take);
+    const auto finish = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        reader.join();
+    };
+    try {
+        for (size_t next = 0;; next = 1 - next) {
+            Run& run = runs[next];
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return run.full || ended; });
+                if (!run.full) break;
+            }
+            if (!take(static_cast<const char*>(run.bytes.data()), static_cast<const char*>(run.bytes.data()) + run.bytes.size()))
+                break;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                run.full = false;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (readFault) std::rethrow_exception(readFault);
+    return status;
+}
+
+bool isGzip(const std::string& head) { return head.size() >= 2 && head[0] == '\x1f' && head[1] == '\x8b'; }
+
+// The text bytes a gzip file of `packed` bytes likely holds: its last member's size field
+// (the size modulo 2^32) or four times the packed bytes, whichever is larger. Only an
+// estimate, for reserving the pair list.
+uint64_t gzipTextBytes(const std::string& path, uint64_t packed) {
+    uint64_t text = 4 * packed;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    unsigned char size[4];
+    if (packed >= 4 && ::pread(fd, size, 4, static_cast<off_t>(packed - 4)) == 4)
+        text = std::max<uint64_t>(text, size[0] | size[1] << 8 | size[2] << 16 | uint64_t{size[3]} << 24);
+    ::close(fd);
+    return text;
+}
+
 std::string sizeText(size_t bytes) {
     return bytes % (size_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
@@ -294,10 +403,12 @@ bool formatNamed(std::string_view name, InputFormat& format) {
 
 EdgeList readNetworkFile(const std::string& path, const EdgeListOptions& options) {
     BlockSourceOptions reading;
-    // Blocks of 1 MiB per parse thread (at most 16 MiB): the link list's parts are parsed
-    // one per thread.
     const int threads = options.threads > 0 ? options.threads : availableProcessors();
-    reading.blockBytes = std::min<size_t>(size_t{1} << 20, options.maxLineBytes) * static_cast<size_t>(std::min(threads, 16));
+    // Blocks of 1 MiB per parse thread (at most 16 MiB; 4 MiB for gzip, whose runs are
+    // copied into two buffers): the link list's parts are parsed one per thread.
+    const bool gzipped = isGzip(rawHead(path));
+    reading.blockBytes = std::min<size_t>(size_t{1} << 20, options.maxLineBytes) *
+                         static_cast<size_t>(std::min(threads, gzipped ? 4 : 16));
     reading.maxLineBytes = options.maxLineBytes + 1;  // a line of exactly the limit is read
     reading.gzip = true;
     reading.stopAtNul = true;
@@ -308,11 +419,13 @@ EdgeList readNetworkFile(const std::string& path, const EdgeListOptions& options
         throw ReadError(source.error() == EISDIR ? std::strerror(EISDIR)
                                                  : std::string("cannot open: ") + std::strerror(source.error()),
                         0);
-    FormatChoice choice(path, options, source.sizeHint());
-    const ReadStatus status = source.forEachChunk([&](const char* begin, const char* end) {
+    FormatChoice choice(path, options, gzipped ? gzipTextBytes(path, source.sizeHint()) : source.sizeHint());
+    const auto take = [&](const char* begin, const char* end) {
         choice.parserOf(begin, end).take(begin, end);
         return true;
-    });
+    };
+    // A gzip file is inflated on a thread of its own while the runs before are parsed.
+    const ReadStatus status = gzipped ? forEachChunkAhead(source, take) : source.forEachChunk(take);
     const uint64_t linesRead = choice.parser() ? choice.parser()->lines() : 0;
     switch (status) {
     case ReadStatus::Done:
