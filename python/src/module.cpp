@@ -149,7 +149,7 @@ py::list quadClassTable() {
     py::list table;
     for (int c = 0; c < kQuadClassCount; ++c) {
         const QuadClassInfo& info = quadClass(c);
-        table.append(py::make_tuple(info.number, info.connected, info.skeleton, info.representative));
+        table.append(py::make_tuple(info.number, info.connected, info.skeleton, info.representative, info.igraphIsoclass));
     }
     return table;
 }
@@ -315,7 +315,7 @@ a non-integer id; MemoryError when memory runs out.)doc");
     m.def("_quad_roles", &quadNodeRoles, py::arg("network"), py::arg("threads"),
           "uint64 array (nodes, 697): each node's count at each 4-node position, rows in the network's node order.");
     m.def("_quad_classes", &quadClassTable,
-          "The 218 4-node classes: (number, connected, skeleton, representative 12-bit code).");
+          "The 218 4-node classes: (number, connected, skeleton, representative 12-bit code, igraph's isoclass).");
     m.def("_network_from_adjacency", &networkFromAdjacency, py::arg("adj"),
           "A _Network of NetworkX's adjacency dict, nodes in its order.");
     m.def("_network_from_file", &networkFromFile, py::arg("path"), py::arg("delimiter"), py::arg("header"),

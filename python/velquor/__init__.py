@@ -25,7 +25,6 @@ the package is also NetworkX's backend ``velquor`` (networkx_backend.py).
 
 import functools
 import gc
-import itertools
 import math
 import operator
 import os
@@ -427,31 +426,8 @@ def significance(
 @functools.lru_cache(maxsize=None)
 def _quad_table():
     """Per 4-node class (class 1 first): number, connected, skeleton, representative code,
-    and igraph's size-4 isoclass number (None when igraph cannot be imported)."""
-    classes = _quad_classes()
-    try:
-        import igraph
-    except ImportError:
-        return tuple(c + (None,) for c in classes)
-    number_of_code = {code: x for x, (_, _, _, code) in enumerate(classes)}
-    isoclass = [None] * len(classes)
-    for k in range(len(classes)):
-        isoclass[number_of_code[_canonical_code(igraph.Graph.Isoclass(4, k, directed=True).get_edgelist())]] = k
-    return tuple(c + (k,) for c, k in zip(classes, isoclass))
-
-
-_QUAD_PAIRS = [(i, j) for i in range(4) for j in range(4) if i != j]
-
-
-def _canonical_code(edges):
-    """The smallest 12-bit code (pairs (0,1) (0,2) (0,3) (1,0) .. (3,2), first = most
-    significant) of the relabellings of a 4-node graph's edges: the class representative."""
-    best = None
-    for p in itertools.permutations(range(4)):
-        moved = {(p[i], p[j]) for i, j in edges}
-        code = "".join("1" if pair in moved else "0" for pair in _QUAD_PAIRS)
-        best = code if best is None or code < best else best
-    return best
+    and igraph's size-4 isoclass number (the core's table, so no igraph is needed)."""
+    return tuple(_quad_classes())
 
 
 def quad_census(network, *, threads=0, num_nodes=None, delimiter=None, header=None, as_frame=False):
@@ -464,7 +440,7 @@ def quad_census(network, *, threads=0, num_nodes=None, delimiter=None, header=No
     of the ordered pairs (0,1) (0,2) (0,3) (1,0) (1,2) (1,3) (2,0) (2,1) (2,3) (3,0) (3,1)
     (3,2), most significant first), 'skeleton' (the undirected shape of its linked pairs),
     'connected', 'igraph' (igraph's isoclass number of the class, the index of its count
-    in Graph.motifs_randesu(size=4); None without igraph) and 'count' (exact ints). With
+    in Graph.motifs_randesu(size=4)) and 'count' (exact ints). With
     ``as_frame=True``, a pandas DataFrame of the same columns indexed by class.
     """
     net = _network(network, num_nodes, delimiter, header)
