@@ -2,6 +2,7 @@
 #include "input/network_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -409,6 +410,13 @@ EdgeList readNetworkFile(const std::string& path, const EdgeListOptions& options
     const bool gzipped = isGzip(rawHead(path));
     reading.blockBytes = std::min<size_t>(size_t{1} << 20, options.maxLineBytes) *
                          static_cast<size_t>(std::min(threads, gzipped ? 4 : 16));
+    // A small gzip file needs no whole block (the block source sizes plain files itself).
+    struct stat info {};
+    const uint64_t packed = path != "-" && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                                ? static_cast<uint64_t>(info.st_size)
+                                : 0;
+    const uint64_t textBytes = gzipped && packed > 0 ? gzipTextBytes(path, packed) : 0;
+    if (textBytes > 0) reading.blockBytes = std::min<size_t>(reading.blockBytes, std::max<uint64_t>(textBytes + 64, 64 << 10));
     reading.maxLineBytes = options.maxLineBytes + 1;  // a line of exactly the limit is read
     reading.gzip = true;
     reading.stopAtNul = true;
@@ -419,7 +427,7 @@ EdgeList readNetworkFile(const std::string& path, const EdgeListOptions& options
         throw ReadError(source.error() == EISDIR ? std::strerror(EISDIR)
                                                  : std::string("cannot open: ") + std::strerror(source.error()),
                         0);
-    FormatChoice choice(path, options, gzipped ? gzipTextBytes(path, source.sizeHint()) : source.sizeHint());
+    FormatChoice choice(path, options, gzipped ? textBytes : source.sizeHint());
     const auto take = [&](const char* begin, const char* end) {
         choice.parserOf(begin, end).take(begin, end);
         return true;
