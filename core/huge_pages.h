@@ -14,7 +14,7 @@
 namespace velquor {
 
 // Advises huge pages for the whole 2 MiB pages inside data .. data + bytes, when that holds
-// at least two of them. Does not throw; changes no byte.
+// at least eight of them (16 MiB). Does not throw; changes no byte.
 void adviseHugePages(void* data, size_t bytes);
 
 // Gives `buffer` room for `count` elements (as reserve does) in huge pages where the room
