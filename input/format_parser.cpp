@@ -80,6 +80,16 @@ void PairBuilder::finishInto(EdgeList& out) {
                             "copy of an undirected graph has them");
 }
 
+int64_t counted(std::string_view s) {
+    if (s.empty() || s.size() > 18) return -1;
+    int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
 std::string countText(uint64_t n) {
     std::string digits = std::to_string(n), text;
     for (size_t x = 0; x < digits.size(); ++x) {

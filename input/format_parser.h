@@ -93,6 +93,10 @@ private:
     uint64_t edges_ = 0;
 };
 
+// The whole token as a count a file declares: a non-negative integer of at most 18 digits
+// (below 10^18), or -1 for anything else (a sign, other characters, more digits).
+int64_t counted(std::string_view s);
+
 // "12,345": a count as the notes write it.
 std::string countText(uint64_t n);
 

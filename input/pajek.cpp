@@ -47,17 +47,6 @@ std::string lowerWord(std::string_view line) {
     return word;
 }
 
-// The whole token as a non-negative integer below 2^62, or -1.
-int64_t counted(std::string_view s) {
-    if (s.empty() || s.size() > 18) return -1;
-    int64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return -1;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
 class PajekParser : public FormatParser {
 public:
     void take(const char* p, const char* end) override {
