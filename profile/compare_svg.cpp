@@ -6,31 +6,17 @@
 #include <cstdio>
 
 #include "core/census.h"
+#include "profile/svg_text.h"
 
 namespace velquor {
 
 namespace {
 
+using svg::escaped;
+using svg::num;
+
 constexpr double kCell = 40, kTop = 190, kLeft = 200, kKeyWidth = 16, kKeyHeight = 200;
 constexpr size_t kNameLength = 28;
-
-std::string num(double x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", x);
-    return text;
-}
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-    return out;
-}
 
 std::string shortName(const std::string& path) {
     const std::string base = path.substr(path.rfind('/') + 1);

@@ -7,10 +7,14 @@
 #include <cstdio>
 
 #include "core/census.h"
+#include "profile/svg_text.h"
 
 namespace velquor {
 
 namespace {
+
+using svg::escaped;
+using svg::num;
 
 constexpr double kWidth = 800, kHeight = 500;
 constexpr double kLeft = 80, kRight = 30, kTop = 60, kPlotHeight = 250;
@@ -27,24 +31,6 @@ constexpr size_t kColourCount = sizeof kColours / sizeof kColours[0];
 
 // Triad-code bit of each ordered pair (from, to) of positions i = 0, j = 1, k = 2.
 constexpr int kPairBit[3][3] = {{0, 128, 64}, {32, 0, 8}, {4, 2, 0}};
-
-std::string num(double x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", x);
-    return text;
-}
-
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-    return out;
-}
 
 double xOfClass(int c) { return kLeft + (c - 0.5) * kSlot; }
 double yOfValue(double v) { return kTop + (1 - std::clamp(v, -1.0, 1.0)) / 2 * kPlotHeight; }
