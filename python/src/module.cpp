@@ -160,28 +160,8 @@ py::array_t<double> floats(const std::vector<double>& values) {
     return a;
 }
 
-py::dict networkSignificance(const PyNetwork& net, int networks, double switchesPerLink, uint64_t seed, int threads) {
-    threads = checkedThreads(threads);
-    if (networks < 0 || networks > kMaxRandom)
-        throw py::value_error("random must be 0 or more and at most " + std::to_string(kMaxRandom) + ", not " +
-                              std::to_string(networks));
-    if (!(switchesPerLink > 0 && switchesPerLink <= kMaxSwitches))
-        throw py::value_error("switches must be a number above 0 and at most 1000000");
-    NullOptions opts;
-    opts.networks = networks;
-    opts.switchesPerLink = switchesPerLink;
-    opts.seed = seed;
-    opts.threads = threads;
-    Significance s;
-    bool finished;
-    {
-        py::gil_scoped_release release;
-        finished = interruptible(*net.table, opts, s, [] {
-            py::gil_scoped_acquire acquire;
-            return PyErr_CheckSignals() != 0;
-        });
-    }
-    if (!finished) throw py::error_already_set();  // the KeyboardInterrupt (or other signal error) raised
+// The 13 classes' statistics as the significance functions return them (class 1 first).
+py::dict classStatistics(const Significance& s) {
     py::array_t<int64_t> classes(kClassCount), counts(kClassCount);
     py::array_t<bool> zDefined(kClassCount);
     py::list types;
@@ -204,6 +184,31 @@ py::dict networkSignificance(const PyNetwork& net, int networks, double switches
     return result;
 }
 
+py::dict networkSignificance(const PyNetwork& net, int networks, double switchesPerLink, uint64_t seed, int threads) {
+    threads = checkedThreads(threads);
+    if (networks < 0 || networks > kMaxRandom)
+        throw py::value_error("random must be 0 or more and at most " + std::to_string(kMaxRandom) + ", not " +
+                              std::to_string(networks));
+    if (!(switchesPerLink > 0 && switchesPerLink <= kMaxSwitches))
+        throw py::value_error("switches must be a number above 0 and at most 1000000");
+    NullOptions opts;
+    opts.networks = networks;
+    opts.switchesPerLink = switchesPerLink;
+    opts.seed = seed;
+    opts.threads = threads;
+    Significance s;
+    bool finished;
+    {
+        py::gil_scoped_release release;
+        finished = interruptible(*net.table, opts, s, [] {
+            py::gil_scoped_acquire acquire;
+            return PyErr_CheckSignals() != 0;
+        });
+    }
+    if (!finished) throw py::error_already_set();  // the KeyboardInterrupt (or other signal error) raised
+    return classStatistics(s);
+}
+
 // The exact U|MAN statistics of a network's census: the 13 classes as networkSignificance
 // gives them (p NaN: nothing is sampled), and the 16 types' means and 16 x 16 covariance in
 // velquor-profile's row order (003, 012, 102, then the types of classes 1 .. 13).
@@ -216,15 +221,7 @@ py::dict networkUman(const PyNetwork& net, int threads) {
         u = umanSignificance(fullCensus(*net.table, net.nodeCount, threads));
         s = classSignificance(u);
     }
-    py::array_t<int64_t> classes(kClassCount), counts(kClassCount);
-    py::array_t<bool> zDefined(kClassCount);
-    py::list types, order;
-    for (int c = 0; c < kClassCount; ++c) {
-        classes.mutable_data()[c] = c + 1;
-        counts.mutable_data()[c] = static_cast<int64_t>(s.real[static_cast<size_t>(c)]);
-        zDefined.mutable_data()[c] = s.zDefined[static_cast<size_t>(c)];
-        types.append(py::str(triadTypeName(c + 1)));
-    }
+    py::list order;
     std::vector<size_t> rows = {0, 1, 2};
     for (int c = 1; c <= kClassCount; ++c) rows.push_back(static_cast<size_t>(triadTypeOfClass(c)));
     py::array_t<double> covariance({kTriadTypeCount, kTriadTypeCount}), typeMean(kTriadTypeCount);
@@ -233,16 +230,7 @@ py::dict networkUman(const PyNetwork& net, int threads) {
         typeMean.mutable_data()[a] = u.mean[rows[a]];
         for (size_t b = 0; b < rows.size(); ++b) covariance.mutable_data()[a * rows.size() + b] = u.covariance[rows[a]][rows[b]];
     }
-    py::dict result;
-    result["class"] = classes;
-    result["type"] = types;
-    result["count"] = counts;
-    result["mean"] = floats(s.mean);
-    result["sd"] = floats(s.sd);
-    result["z"] = floats(s.z);
-    result["p"] = floats(s.p);
-    result["profile"] = floats(s.profile);
-    result["z_defined"] = zDefined;
+    py::dict result = classStatistics(s);
     result["covariance_types"] = order;
     result["type_mean"] = typeMean;
     result["covariance"] = covariance;
