@@ -79,18 +79,10 @@ int skeletonKind(int edges) {
     }
 }
 
-int relabel(int code, const int (&to)[4]) {
-    int out = 0;
-    for (int a = 0; a < 4; ++a)
-        for (int b = 0; b < 4; ++b)
-            if (a != b && (code >> quadPairBit(a, b) & 1)) out |= 1 << quadPairBit(to[a], to[b]);
-    return out;
-}
-
 int smallestRelabelling(int code) {
     int to[4] = {0, 1, 2, 3};
     int best = code;
-    do best = std::min(best, relabel(code, to));
+    do best = std::min(best, quadRelabel(code, to));
     while (std::next_permutation(to, to + 4));
     return best;
 }
@@ -151,6 +143,15 @@ const Tables& tables() {
 }
 
 }  // namespace
+
+int quadRelabel(int code, const int (&to)[4]) {
+    int out = 0;
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            if (a != b && (code >> quadPairBit(a, b) & 1)) out |= 1 << quadPairBit(to[a], to[b]);
+    return out;
+}
+
 
 int quadPairBit(int from, int to) { return 11 - (from * 3 + (to < from ? to : to - 1)); }
 

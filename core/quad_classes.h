@@ -59,4 +59,7 @@ int quadContainment(int pattern, int container);
 // The bit (0 .. 11) of the ordered pair from -> to in a labelled code, from != to.
 int quadPairBit(int from, int to);
 
+// The labelled code of `code` with node a renamed to[a] (to: a permutation of 0 .. 3).
+int quadRelabel(int code, const int (&to)[4]);
+
 }  // namespace velquor

@@ -59,14 +59,6 @@ namespace {
 
 constexpr int kPositions = kQuadPositionCount;
 
-int relabel(int code, const int (&to)[4]) {
-    int out = 0;
-    for (int a = 0; a < 4; ++a)
-        for (int b = 0; b < 4; ++b)
-            if (a != b && (code >> quadPairBit(a, b) & 1)) out |= 1 << quadPairBit(to[a], to[b]);
-    return out;
-}
-
 // Both links' bits of the pair (i, j).
 int pairMask(int i, int j) { return 1 << quadPairBit(i, j) | 1 << quadPairBit(j, i); }
 
@@ -100,7 +92,7 @@ PositionTables buildPositionTables() {
         int orbit[4] = {0, 1, 2, 3};  // the smallest node each node is taken to by a relabelling keeping rep
         int to[4] = {0, 1, 2, 3};
         do
-            if (relabel(rep, to) == rep)
+            if (quadRelabel(rep, to) == rep)
                 for (int x = 0; x < 4; ++x) orbit[x] = std::min(orbit[x], to[x]);
         while (std::next_permutation(to, to + 4));
         int position = 0;
@@ -124,7 +116,7 @@ PositionTables buildPositionTables() {
         t.positionOf[code].fill(-1);
         if (k >= kQuadConnectedClassCount) continue;
         int to[4] = {0, 1, 2, 3};
-        while (relabel(code, to) != representative[k]) std::next_permutation(to, to + 4);
+        while (quadRelabel(code, to) != representative[k]) std::next_permutation(to, to + 4);
         for (int x = 0; x < 4; ++x) t.positionOf[code][x] = static_cast<int16_t>(positionOfRepNode[k][to[x]]);
     }
     const int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
