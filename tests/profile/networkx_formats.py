@@ -65,7 +65,29 @@ def write_matrix_market(graph, path, field, symmetric):
                 out.write(f"{e[0]} {e[1]}\n")
 
 
-def files_of(graph, folder, stem):
+class Censuses:
+    """nx.triadic_census of DiGraphs, taken once per distinct graph.
+
+    The files of one graph read back to graphs with the same nodes and links (node names
+    as text), so on large networks NetworkX's census, by far the slowest step, is taken
+    once for them; every read-back graph is still compared whole with the one censused.
+    """
+
+    def __init__(self):
+        self.known = []
+
+    def __call__(self, graph):
+        key = (frozenset(map(str, graph.nodes())),
+               frozenset((str(a), str(b)) for a, b in graph.edges()))
+        for known, census in self.known:
+            if known == key:
+                return census
+        census = nx.triadic_census(graph)
+        self.known.append((key, census))
+        return census
+
+
+def files_of(graph, folder, stem, census):
     """(path, expected census) for every file written from `graph`."""
     files = []
     for suffix, write, read in (
@@ -75,12 +97,12 @@ def files_of(graph, folder, stem):
     ):
         path = os.path.join(folder, f"{stem}.{suffix}")
         write(graph, path)
-        files.append((path, lambda path=path, read=read: nx.triadic_census(nx.DiGraph(read(path)))))
+        files.append((path, lambda path=path, read=read: census(nx.DiGraph(read(path)))))
     truth = nx.DiGraph(graph)
     for field in ("pattern", "integer"):
         path = os.path.join(folder, f"{stem}-{field}.mtx")
         write_matrix_market(graph, path, field, not graph.is_directed())
-        files.append((path, lambda truth=truth: nx.triadic_census(truth)))
+        files.append((path, lambda truth=truth: census(truth)))
     return files
 
 
@@ -90,8 +112,9 @@ def check(profile, network, folder):
     directed.add_nodes_from(range(top + 1, top + 4))  # isolated nodes
     stem = os.path.splitext(os.path.basename(network))[0]
     ok = True
+    census = Censuses()
     for graph, kind in ((directed, "directed"), (nx.Graph(directed), "undirected")):
-        for path, expected in files_of(graph, folder, f"{stem}-{kind}"):
+        for path, expected in files_of(graph, folder, f"{stem}-{kind}", census):
             started = time.perf_counter()
             want = dict(expected())
             nx_seconds = time.perf_counter() - started
