@@ -1,29 +1,60 @@
 // Large buffers in transparent huge pages.
 //
 // The first touch of every page of a new buffer is a page fault. A fault costs a few
-// microseconds, and far more on some virtual machines, so an 80 MB buffer of 4 KiB pages
-// (20,000 faults) can take longer to touch than the pass that fills it; in 2 MiB pages it
-// takes 40. The builds and readers that fill buffers of a size proportional to the links
-// ask for huge pages before the first touch. Asking is advice: where the system has no
-// transparent huge pages, or refuses, the buffer is the same, in ordinary pages.
+// microseconds, and far more on some virtual machines (about 14 us on a hypervisor's fault
+// path), so the faults of a few megabytes of 4 KiB pages can take longer than the passes
+// that fill them; in 2 MiB pages a buffer takes one fault for each 2 MiB. The builds and
+// readers that fill buffers of a size proportional to the links or the nodes ask for huge
+// pages before the first touch.
+//
+// A huge page is only had where the virtual addresses of a whole 2 MiB page belong to the
+// buffer. So the room of a large buffer is rounded up (largeRoom) to the size at which
+// the C library maps it on its own in a block of whole huge pages, which the kernel places
+// on a 2 MiB boundary; the rounding costs addresses only, and a huge page is held only once
+// touched. Everything here is advice: where the system has no transparent huge pages, or
+// refuses, or the C library lays its blocks out otherwise, the buffers hold the same bytes
+// in ordinary pages.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 namespace velquor {
 
-// Advises huge pages for the whole 2 MiB pages inside data .. data + bytes, when that holds
-// at least eight of them (16 MiB). Does not throw; changes no byte.
+// Buffers of this many bytes or more are laid out for huge pages. A touched huge page is
+// held whole, so a buffer gains at most one page (less than 2 MiB) beyond its touched part.
+constexpr size_t kHugeFrom = size_t{256} << 10;
+
+// The bytes to ask for a buffer of `bytes`: below kHugeFrom `bytes` itself; from there up
+// the least size above it whose block, with the C library's header, is whole huge pages.
+size_t largeRoom(size_t bytes);
+
+// Advises huge pages for the whole 2 MiB pages of data .. data + bytes, and for the 2 MiB
+// page that the buffer's first or last small page completes (a block of largeRoom bytes
+// starts 16 bytes into its first huge page). Does nothing below kHugeFrom. Does not throw;
+// changes no byte.
 void adviseHugePages(void* data, size_t bytes);
+
+// Allocates `bytes` (at least) of uninitialised memory, advised as above; released with
+// delete[]. Throws std::bad_alloc.
+char* newLargeBytes(size_t bytes);
+
+// Sets the C library's allocation for a whole run of a command (called once, by main):
+// blocks from kHugeFrom up are mapped on their own (so that largeRoom's rounding lands
+// them on huge pages, whatever was freed before), and smaller ones come from the heap,
+// whose freed memory is kept for later blocks instead of being given back and faulted
+// in again.
+void setRunAllocation();
 
 // Gives `buffer` room for `count` elements (as reserve does) in huge pages where the room
 // is large. Throws std::bad_alloc, std::length_error as reserve does.
 template <class T>
 void reserveLarge(std::vector<T>& buffer, size_t count) {
-    const bool fresh = buffer.capacity() < count;
-    buffer.reserve(count);
-    if (fresh) adviseHugePages(buffer.data(), buffer.capacity() * sizeof(T));
+    if (buffer.capacity() >= count) return;
+    if (count > buffer.max_size()) buffer.reserve(count);  // throws
+    buffer.reserve(std::max(count, largeRoom(count * sizeof(T)) / sizeof(T)));
+    adviseHugePages(buffer.data(), buffer.capacity() * sizeof(T));
 }
 
 }  // namespace velquor

@@ -36,11 +36,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/huge_pages.h"
+
 struct z_stream_s;
 
 namespace velquor {
 
-// A byte buffer that reads fill: unlike a vector it is not zeroed first.
+// A byte buffer that reads fill: unlike a vector it is not zeroed first, and a large one
+// lies in huge pages (core/huge_pages.h), so that filling it takes few page faults.
 class ByteBuffer {
 public:
     char* data() { return bytes_.get(); }
@@ -48,7 +51,7 @@ public:
     char& operator[](size_t x) { return bytes_[x]; }
     // Grows or shrinks to n bytes, keeping the first ones. Throws std::bad_alloc.
     void resize(size_t n) {
-        std::unique_ptr<char[]> bigger(new char[n]);
+        std::unique_ptr<char[]> bigger(newLargeBytes(n));
         if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), n < size_ ? n : size_);
         bytes_ = std::move(bigger);
         size_ = n;

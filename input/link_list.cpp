@@ -7,9 +7,11 @@
 // to and is left out. The largest node number gives N; nodes that no link names exist and
 // have no links.
 //
-// Each block of whole lines is cut at line ends into one part per thread; every part is
-// parsed into its own scratch pairs, and the parts are appended to the pair list in file
-// order, so the list is the same for any thread count and any block size.
+// Each block of whole lines is cut at line ends into one part per thread. A link takes a
+// line, so each part is given a place in the pair list of two values for each of its lines
+// (counted first), every part is parsed straight into its place, and the places of parts
+// that held lines without a link are closed up after: the list is the same for any thread
+// count and any block size, and no link is copied from a scratch buffer.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -32,20 +34,19 @@ bool firstTwoFields(std::string_view line, std::string_view& source, std::string
     return fields.next(source) && fields.next(target);
 }
 
-// One part of a block: the links of a run of whole lines, parsed into scratch pairs.
+// One part of a block: the links of a run of whole lines, parsed into its place.
 class PartParser {
 public:
-    // Parses begin .. end (whole lines) into the scratch pairs, replacing the last part's.
-    // Throws std::bad_alloc when the scratch cannot grow.
-    void parse(const char* begin, const char* end) {
-        // A link line holds at least two bytes and a line end, the last line at least two.
-        const size_t room = 2 * ((static_cast<size_t>(end - begin) + 1) / 3 + 1);
-        if (room > capacity_) {
-            scratch_.reset();
-            scratch_.reset(new int32_t[room]);
-            capacity_ = room;
-        }
-        out_ = scratch_.get();
+    // The most values that the links of begin .. end can take: two for each line, and a
+    // link line holds at least two bytes and a line end (the last line at least two).
+    static size_t room(const char* begin, const char* end) {
+        const size_t bound = 2 * ((static_cast<size_t>(end - begin) + 1) / 3 + 1);
+        return std::min<size_t>(bound, 2 * linesIn(begin, end));
+    }
+
+    // Parses begin .. end (whole lines) into out, which has room(begin, end) values.
+    void parse(const char* begin, const char* end, int32_t* out) {
+        first_ = out_ = out;
         lines_ = 0;
         largest_ = 0;
         tooLarge_ = false;
@@ -53,8 +54,8 @@ public:
         if (tooLarge_) lines_ += linesIn(stop, end);
     }
 
-    const int32_t* pairs() const { return scratch_.get(); }
-    size_t pairValues() const { return static_cast<size_t>(out_ - scratch_.get()); }
+    const int32_t* pairs() const { return first_; }
+    size_t pairValues() const { return static_cast<size_t>(out_ - first_); }
     uint64_t lines() const { return lines_; }
     int64_t largest() const { return largest_; }
     bool tooLarge() const { return tooLarge_; }
@@ -135,8 +136,7 @@ private:
         return true;
     }
 
-    std::unique_ptr<int32_t[]> scratch_;  // not zeroed: the parse writes before anything reads
-    size_t capacity_ = 0;
+    int32_t* first_ = nullptr;
     int32_t* out_ = nullptr;
     uint64_t lines_ = 0;
     int64_t largest_ = 0;
@@ -156,22 +156,39 @@ public:
             return lines_ < 3;
         }
         const size_t parts = cut(begin, end);
+        places_.assign(parts + 1, pairs_.size());
         if (parts == 1) {
-            parts_[0].parse(begin, end);
+            places_[1] += PartParser::room(begin, end);
         } else {
             runTasks(static_cast<int>(parts), static_cast<int>(parts), [&](int task, int) {
-                parts_[static_cast<size_t>(task)].parse(bounds_[static_cast<size_t>(task)],
-                                                        bounds_[static_cast<size_t>(task) + 1]);
+                const size_t x = static_cast<size_t>(task);
+                places_[x + 1] = PartParser::room(bounds_[x], bounds_[x + 1]);
+            });
+            for (size_t x = 0; x < parts; ++x) places_[x + 1] += places_[x];
+        }
+        // The places are zeroed as the list grows, each page touched once, and then written.
+        if (places_[parts] > pairs_.capacity()) reserveLarge(pairs_, std::max(places_[parts], 2 * pairs_.capacity()));
+        pairs_.resize(places_[parts]);
+        int32_t* list = pairs_.data();
+        if (parts == 1) {
+            parts_[0].parse(begin, end, list + places_[0]);
+        } else {
+            runTasks(static_cast<int>(parts), static_cast<int>(parts), [&](int task, int) {
+                const size_t x = static_cast<size_t>(task);
+                parts_[x].parse(bounds_[x], bounds_[x + 1], list + places_[x]);
             });
         }
+        size_t at = places_[0];
         for (size_t x = 0; x < parts; ++x) {
             const PartParser& part = parts_[x];
             lines_ += part.lines();
             if (tooLarge_) continue;
-            pairs_.insert(pairs_.end(), part.pairs(), part.pairs() + part.pairValues());
+            if (at != places_[x]) std::memmove(list + at, part.pairs(), part.pairValues() * sizeof(int32_t));
+            at += part.pairValues();
             largest_ = std::max(largest_, part.largest());
             tooLarge_ = part.tooLarge();
         }
+        pairs_.resize(at);
         return !(tooLarge_ && lines_ >= 3);
     }
 
@@ -188,18 +205,20 @@ private:
     std::vector<PartParser> parts_;
     size_t partBytes_;
     std::vector<const char*> bounds_;
+    std::vector<size_t> places_;  // part x's links go to values places_[x] .. places_[x + 1] - 1
     uint64_t lines_ = 0;
     int64_t largest_ = 0;
     bool tooLarge_ = false;
 };
 
 // Room for the pairs of a regular file of `bytes` bytes, made up front so that the list
-// never moves; only the part that the links fill is ever touched. Best effort: a room the
+// never moves (a part's room may round up by a link; a few more for each 4 KiB cover the
+// parts); only the part that the links fill is ever touched. Best effort: a room the
 // system refuses leaves the list to grow as it goes.
 void reserveFor(std::vector<int32_t>& pairs, uint64_t bytes) {
     if (bytes == 0) return;
     try {
-        reserveLarge(pairs, static_cast<size_t>(2 * ((bytes + 1) / 3 + 1)));
+        reserveLarge(pairs, static_cast<size_t>(2 * ((bytes + 1) / 3 + 1 + bytes / 4096 + 64)));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
