@@ -7,7 +7,9 @@
 # of 10^5, 10^6 and 10^7 links and the 2,000-node random network with link probability 0.3.
 # Runs take turns (velquor, velquor -par, igraph), RUNS of each (default 5), and the table
 # gives medians [min-max] in ms, the per-run ratios, and the largest peak resident memory
-# of the velquor runs against the bound 32 B a link + 32 B an active node + 12 MiB. Every
+# of the velquor runs against the bound 20 B a link + 32 B an active node + 12 MiB. Every
+# run is timed by one small peer (bench/peers/timed_run.c: fork to exit, on the monotonic
+# clock), so no shell, date or time process is counted in a velquor or an igraph run. Every
 # run's 13 class counts are checked against igraph's (and -par's against the sequential
 # result file). igraph's peer is built from bench/peers with Debian's libigraph-dev; when
 # it is missing its columns are skipped with a message. Environment: VELQUOR_BENCH_BUILD,
@@ -29,6 +31,9 @@ cmake -S "$repo" -B "$build" -DVELQUOR_BENCH=ON -DVELQUOR_TESTS=OFF >/dev/null |
 cmake --build "$build" -j2 --target velquor velquor_bench velquor_core_bench >/dev/null || exit 2
 velquor=$build/velquor
 mkdir -p "$work/gen" "$work/whole"
+
+timer=$work/timed_run
+cc -O2 "$here/peers/timed_run.c" -o "$timer" || exit 2
 
 igraph=""
 if pkg-config --exists igraph 2>/dev/null; then
@@ -52,13 +57,10 @@ fi
 
 # ms and peak KiB of one run: "ms kib"
 timed() {
-  local start end
-  start=$(date +%s%N)
-  /usr/bin/time -o "$work/time.out" -f "%M" "$@" >/dev/null 2>/dev/null
-  end=$(date +%s%N)
-  echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$work/time.out")"
+  "$timer" "$@" 2> "$work/time.out" >/dev/null
+  tail -n 1 "$work/time.out" | awk '{printf "%.1f %d\n", $1, $2}'
 }
-stats() { sort -n | awk '{v[NR]=$1} END {printf "%d [%d-%d]", v[int((NR+1)/2)], v[1], v[NR]}'; }
+stats() { sort -g | awk '{v[NR]=$1} END {printf "%.1f [%.1f-%.1f]", v[int((NR+1)/2)], v[1], v[NR]}'; }
 classesOf() { cut -f2 "$1" | tr '\n' ' '; }
 # igraph's 16 counts in velquor's class order (classes 1..13 are igraph's entries 4 6 8 5 9 13 7 11 10 14 12 15 16).
 igraphClasses() { "$igraph" "$1" | awk '{c[NR]=$1} END {split("4 6 8 5 9 13 7 11 10 14 12 15 16", o, " "); for (x = 1; x <= 13; ++x) printf "%s ", c[o[x]]}'; }
@@ -88,7 +90,7 @@ for f in "${files[@]}"; do
   if [ -n "$igraph" ] && [ "$(igraphClasses "$f")" != "$(classesOf "$dir/seq_MAT.txt")" ]; then
     failed "$name: velquor and igraph counts differ"
   fi
-  bound=$(( (32 * links + 32 * active) / 1024 + 12 * 1024 ))
+  bound=$(( (20 * links + 32 * active) / 1024 + 12 * 1024 ))
   igcol="-"; ratiocol="-"
   if [ -n "$igraph" ]; then
     igcol=$(stats < "$dir/ig")
