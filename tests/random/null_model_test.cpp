@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <tuple>
 #include <stdexcept>
 
 #include "core/link_table.h"
@@ -137,6 +139,111 @@ TEST(NullModel, RebuiltTablesAreTheFullBuildsTables) {
     }
     EXPECT_FALSE(cases[2].net->hubRows.empty());
     EXPECT_NE(cases[3].net->bitWords, 0u);
+}
+
+// The switch chain as its rules state it, on plain containers: the one-way links and the mutual
+// pairs in the order of (lower node, higher node), a std::set of the linked pairs, and each
+// trial's draws and move taken literally. Gives the randomised network's links in original
+// numbers (sorted) and counts the trials made.
+Links referenceChain(const Network& real, uint64_t seed, uint64_t index, double switchesPerLink, uint64_t& accepted) {
+    using Pair = std::pair<int, int>;
+    std::map<Pair, int> type;  // (lower, higher) compact: 1 lower -> higher, 2 back, 3 both
+    for (const auto& [s, t] : testing::linksOf(real)) {
+        const int u = real.compactIndex(s), v = real.compactIndex(t);
+        type[{std::min(u, v), std::max(u, v)}] |= u < v ? 1 : 2;
+    }
+    std::vector<Pair> oneWay, mutual;
+    std::set<Pair> linked;
+    for (const auto& [pair, t] : type) {
+        linked.insert(pair);
+        if (t == 3) mutual.push_back(pair);
+        else oneWay.push_back(t == 1 ? pair : Pair{pair.second, pair.first});
+    }
+    auto unordered = [](int u, int v) { return Pair{std::min(u, v), std::max(u, v)}; };
+    const uint64_t links = oneWay.size() + 2 * mutual.size();
+    const auto trials = static_cast<uint64_t>(std::llround(switchesPerLink * static_cast<double>(links)));
+    Rng rng(networkStream(seed, index));
+    accepted = 0;
+    for (uint64_t trial = 0; trial < trials && links > 0; ++trial) {
+        const uint64_t l1 = oneWay.size(), m = mutual.size();
+        uint64_t i = rng.below(l1 + m);
+        std::vector<Pair*> moved;   // the links or pairs a made move rewrites
+        std::vector<Pair> fresh;    // ... to these
+        bool made = false;
+        if (i >= l1) {
+            i -= l1;
+            const uint64_t j = rng.below(m);
+            const bool cross = (rng.next() >> 63) != 0;
+            auto [a, b] = mutual[i];
+            auto [c, d] = mutual[j];
+            if (cross) std::swap(c, d);
+            fresh = {unordered(a, d), unordered(c, b)};
+            made = i != j && a != d && c != b && !linked.count(fresh[0]) && !linked.count(fresh[1]);
+            moved = {&mutual[i], &mutual[j]};
+            fresh = {{a, d}, {c, b}};  // kept in this order: the next moves of the pairs read it
+        } else if ((rng.next() >> 62) == 0) {
+            const uint64_t j = rng.below(l1), k = rng.below(l1);
+            const auto [a, b] = oneWay[i];
+            const auto [c, d] = oneWay[j];
+            const auto [e, f] = oneWay[k];
+            const std::set<Pair> old{unordered(a, b), unordered(c, d), unordered(e, f)};
+            const std::set<Pair> added{unordered(a, d), unordered(c, f), unordered(e, b)};
+            made = i != j && j != k && i != k && a != d && c != f && e != b && added.size() == 3;
+            for (const Pair& p : added) made = made && (old.count(p) || !linked.count(p));
+            if (made) {
+                for (const Pair& p : old) linked.erase(p);
+                linked.insert(added.begin(), added.end());
+                oneWay[i] = {a, d}, oneWay[j] = {c, f}, oneWay[k] = {e, b};
+            }
+        } else {
+            const uint64_t j = rng.below(l1);
+            const auto [a, b] = oneWay[i];
+            const auto [c, d] = oneWay[j];
+            fresh = {unordered(a, d), unordered(c, b)};
+            made = a != d && c != b && !linked.count(fresh[0]) && !linked.count(fresh[1]);
+            moved = {&oneWay[i], &oneWay[j]};
+            fresh = {{a, d}, {c, b}};
+        }
+        if (made && !moved.empty()) {
+            for (Pair* p : moved) linked.erase(unordered(p->first, p->second));
+            for (size_t x = 0; x < moved.size(); ++x) {
+                *moved[x] = fresh[x];
+                linked.insert(unordered(fresh[x].first, fresh[x].second));
+            }
+        }
+        accepted += made ? 1 : 0;
+    }
+    Links result;
+    for (const auto& [s, t] : oneWay) result.emplace_back(real.nodeIds[s], real.nodeIds[t]);
+    for (const auto& [u, v] : mutual) result.insert(result.end(), {{real.nodeIds[u], real.nodeIds[v]}, {real.nodeIds[v], real.nodeIds[u]}});
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// The randomised networks of a seed are fixed by the chain's rules (stored results rely on
+// them): the fast chain gives, network by network, the links and the trial counts of the
+// literal one, in both key widths, on sparse and dense networks.
+TEST(NullModel, FollowsTheLiteralChain) {
+    Links wide;
+    for (int v = 0; v < 70000; ++v) wide.emplace_back(v, (v * 7 + 3) % 70000);
+    for (int v = 0; v < 70000; v += 5) wide.emplace_back(v, (v * 11 + 1) % 70000), wide.emplace_back((v * 11 + 1) % 70000, v);
+    const Case cases[] = {{"random 60", randomNetwork(60, 12)},
+                          {"random 200", randomNetwork(200, 13)},
+                          {"ecoli", testing::dataNetwork("ecoli-transcription.txt")},
+                          {"florida", testing::dataNetwork("florida-bay-wet.txt")},
+                          {"64-bit chain", testing::networkOf(70000, wide)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NullModel model(*c.net);
+        Randomiser randomiser(model);
+        for (const auto& [seed, index, q] : {std::tuple{7, 0, 3.0}, {7, 5, 3.0}, {1, 2, 0.5}}) {
+            uint64_t accepted = 0;
+            const Links expected = referenceChain(*c.net, seed, index, q, accepted);
+            SwitchStats stats;
+            EXPECT_EQ(testing::linksOf(*randomiser.run(seed, index, q, &stats)), expected) << seed << " " << index;
+            EXPECT_EQ(stats.accepted, accepted);
+        }
+    }
 }
 
 TEST(NullModel, RefusesBadSwitchCounts) {
