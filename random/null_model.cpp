@@ -1,16 +1,21 @@
 // The switch chain of the degree-preserving null model (see null_model.h): flat arrays of
-// one-way links and mutual pairs, a hash set of linked pairs for the constant-time checks,
-// and a link table rebuilt from the arrays at the end over the real network's compact nodes
-// (the switches never change which nodes are active, so nothing is renumbered).
+// one-way links and mutual pairs, a set of linked pairs for the constant-time checks, and a
+// link table rebuilt from the arrays at the end over the real network's compact nodes (the
+// switches never change which nodes are active, so nothing is renumbered).
 //
 // The chain works on words of two node numbers: 32-bit words (16 bits a node) when the
 // network has fewer than 65,535 active nodes, else 64-bit words; the narrow form halves the
-// memory the random accesses of the trials touch. Both forms make the same trials. The
-// model holds the real links and the set of their pairs once, at the width its chains use,
+// memory the random accesses of the trials touch. Its node numbers are the compact nodes
+// relabelled by decreasing number of neighbours; its set of pairs is a bit set when that is
+// small (kBitmapBytes), else a hash set. Every form makes the same trials: a move's fate
+// depends only on which of its nodes are equal and which of its pairs are linked, neither of
+// which a relabelling or the set's form changes, and the arrays keep the order of the links.
+// The model holds the real links and the set of their pairs once, in the form its chains use,
 // and every chain copies both into its own working state at the start of each network (a
 // copy of the set is the set the same insertions would give, in a fraction of their time).
 #include "random/null_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -27,6 +32,12 @@ constexpr uint32_t kSwitch = 0, kRotate = 1, kMutual = 2;
 // above kLinkAhead).
 constexpr uint64_t kLinkAhead = 16, kPairAhead = 6, kRing = 32;
 constexpr int32_t kNarrowNodes = 65535;
+// The largest bit set of the linked pairs that a narrow chain takes in place of the hash set
+// when the bits take more room than the set: a lookup in it is one load and no probe run, and
+// while the bits stay within the processor's larger caches that beats the smaller set (on
+// wiki-vote, 3.2 MB of bits against a 2 MB set, the trials take a third less time; at 12 MB
+// against 4 MB they take half as long again).
+constexpr uint64_t kBitmapBytes = uint64_t{4} << 20;
 
 // One switch trial: its move and the links it picked, drawn before the trial is made so that
 // the memory it will touch can be fetched ahead (the draws never depend on the network, so
@@ -62,41 +73,59 @@ Trial draw(Rng& rng, uint64_t oneWayCount, uint64_t mutualCount) {
 
 namespace {
 
-// The links of `real` as words of two nodes, `half` bits each: one-way links as source, target
-// and mutual pairs as lower, higher, each node's in the order of its higher neighbours.
+// The links of `real` as words of two chain nodes (label[v] for compact node v), `half` bits
+// each: one-way links as source, target and mutual pairs as lower, higher (by compact node),
+// each compact node's in the order of its higher neighbours.
 template <class Word>
-void collectLinks(const Network& real, int half, std::vector<Word>& oneWay, std::vector<Word>& mutual) {
+void collectLinks(const Network& real, int half, std::vector<Word>& oneWay, std::vector<Word>& mutual,
+                  const std::vector<uint32_t>& label) {
     auto word = [half](uint32_t high, uint32_t low) { return static_cast<Word>(Word{high} << half | low); };
     const int32_t a = real.activeCount();
     for (int32_t v = 0; v < a; ++v) {
         for (uint64_t x = real.start[v] + real.lowerCount[v]; x < real.start[v + 1]; ++x) {
-            const uint32_t u = real.entries[x] >> 2, type = real.entries[x] & 3;
-            const uint32_t w = static_cast<uint32_t>(v);
+            const uint32_t u = label[real.entries[x] >> 2], type = real.entries[x] & 3;
+            const uint32_t w = label[static_cast<uint32_t>(v)];
             if (type == 3) mutual.push_back(word(w, u));
             else oneWay.push_back(type == 1 ? word(w, u) : word(u, w));
         }
     }
 }
 
-// The set of the linked pairs of `oneWay` and `mutual`, filled in their order.
-template <class Word>
-void fillSet(const std::vector<Word>& oneWay, const std::vector<Word>& mutual, BasicPairSet<Word>& set) {
-    constexpr int kHalf = BasicPairSet<Word>::kHalf;
+// Adds the linked pairs of `oneWay` and `mutual` to the empty `set`, in their order.
+template <class Word, class Set>
+void fillSet(const std::vector<Word>& oneWay, const std::vector<Word>& mutual, Set& set) {
+    constexpr int kHalf = 4 * static_cast<int>(sizeof(Word));
     const Word low = static_cast<Word>((Word{1} << kHalf) - 1);
-    set.reset(oneWay.size() + mutual.size());
-    for (Word x : oneWay) set.insert(BasicPairSet<Word>::key(static_cast<uint32_t>(x >> kHalf), static_cast<uint32_t>(x & low)));
-    for (Word x : mutual) set.insert(BasicPairSet<Word>::key(static_cast<uint32_t>(x >> kHalf), static_cast<uint32_t>(x & low)));
+    for (Word x : oneWay) set.insert(set.key(static_cast<uint32_t>(x >> kHalf), static_cast<uint32_t>(x & low)));
+    for (Word x : mutual) set.insert(set.key(static_cast<uint32_t>(x >> kHalf), static_cast<uint32_t>(x & low)));
 }
 
 }  // namespace
 
 NullModel::NullModel(const Network& real) : real_(real) {
-    if (real.activeCount() < kNarrowNodes) {
-        collectLinks(real, 16, narrowOneWay_, narrowMutual_);
-        fillSet(narrowOneWay_, narrowMutual_, narrowLinked_);
-    } else {
-        collectLinks(real, 32, oneWay_, mutual_);
+    const uint32_t a = static_cast<uint32_t>(real.activeCount());
+    auto neighbours = [&real](uint32_t v) { return real.start[v + 1] - real.start[v]; };
+    nodeOf_.resize(a);
+    for (uint32_t v = 0; v < a; ++v) nodeOf_[v] = v;
+    std::stable_sort(nodeOf_.begin(), nodeOf_.end(),
+                     [&neighbours](uint32_t x, uint32_t y) { return neighbours(x) > neighbours(y); });
+    std::vector<uint32_t> label(a);
+    for (uint32_t v = 0; v < a; ++v) label[nodeOf_[v]] = v;
+    if (real.activeCount() >= kNarrowNodes) {
+        collectLinks(real, 32, oneWay_, mutual_, label);
+        linked_.reset(oneWay_.size() + mutual_.size());
         fillSet(oneWay_, mutual_, linked_);
+        return;
+    }
+    collectLinks(real, 16, narrowOneWay_, narrowMutual_, label);
+    const uint64_t pairs = narrowOneWay_.size() + narrowMutual_.size();
+    bitmap_ = PairBitmap::bytesFor(a) <= std::max(kBitmapBytes, NarrowPairSet::bytesFor(pairs));
+    if (bitmap_) {
+        linkedBits_.reset(a);
+        fillSet(narrowOneWay_, narrowMutual_, linkedBits_);
+    } else {
+        narrowLinked_.reset(pairs);
+        fillSet(narrowOneWay_, narrowMutual_, narrowLinked_);
     }
 }
 
@@ -121,16 +150,18 @@ public:
 
 namespace {
 
-// Word: uint32_t (two 16-bit nodes) or uint64_t (two 32-bit nodes).
-template <class Word>
+// Word: uint32_t (two 16-bit nodes) or uint64_t (two 32-bit nodes); Set: a pair set of
+// pair_set.h.
+template <class Word, class Set>
 class WordChain final : public Randomiser::Chain {
 public:
-    using Set = BasicPairSet<Word>;
-    static constexpr int kHalf = Set::kHalf;
+    using Key = typename Set::Key;
+    static constexpr int kHalf = 4 * static_cast<int>(sizeof(Word));
 
     // The real links and their set, held by the model for as long as this chain runs.
-    WordChain(const std::vector<Word>& oneWay, const std::vector<Word>& mutual, const Set& linked)
-        : realOneWay_(oneWay), realMutual_(mutual), realLinked_(linked) {}
+    WordChain(const std::vector<Word>& oneWay, const std::vector<Word>& mutual, const Set& linked,
+              const std::vector<uint32_t>& nodeOf)
+        : realOneWay_(oneWay), realMutual_(mutual), realLinked_(linked), nodeOf_(nodeOf) {}
 
     uint64_t run(Rng& rng, uint64_t trials, const std::atomic<bool>* cancel) override {
         oneWay_ = realOneWay_;
@@ -164,7 +195,7 @@ private:
     static Word pack(uint32_t high, uint32_t low) { return static_cast<Word>(Word{high} << kHalf | low); }
     static uint32_t first(Word x) { return static_cast<uint32_t>(x >> kHalf); }
     static uint32_t second(Word x) { return static_cast<uint32_t>(x & ((Word{1} << kHalf) - 1)); }
-    static int32_t node(uint32_t v) { return static_cast<int32_t>(v); }
+    int32_t node(uint32_t v) const { return static_cast<int32_t>(nodeOf_[v]); }
 
     Trial drawAndFetch(Rng& rng) const {
         const Trial t = draw(rng, oneWay_.size(), mutual_.size());
@@ -182,18 +213,18 @@ private:
         const Word x = links[t.i], y = links[t.j];
         const uint32_t a = first(x), b = second(x);
         uint32_t c = first(y), d = second(y);
-        linked_.prefetch(Set::key(a, b));
-        linked_.prefetch(Set::key(c, d));
+        linked_.prefetch(linked_.key(a, b));
+        linked_.prefetch(linked_.key(c, d));
         if (t.move == kRotate) {
             const Word z = links[t.k];
-            linked_.prefetch(Set::key(first(z), second(z)));
-            linked_.prefetch(Set::key(c, second(z)));
-            linked_.prefetch(Set::key(first(z), b));
+            linked_.prefetch(linked_.key(first(z), second(z)));
+            linked_.prefetch(linked_.key(c, second(z)));
+            linked_.prefetch(linked_.key(first(z), b));
         } else if (t.move == kMutual && t.cross != 0) {
             std::swap(c, d);
         }
-        linked_.prefetch(Set::key(a, d));
-        if (t.move != kRotate) linked_.prefetch(Set::key(c, b));
+        linked_.prefetch(linked_.key(a, d));
+        if (t.move != kRotate) linked_.prefetch(linked_.key(c, b));
     }
 
     bool make(const Trial& t) {
@@ -203,7 +234,7 @@ private:
     }
 
     // Moves the links of pairs old[0..n) to pairs fresh[0..n) in the set.
-    void move(const Word* old, const Word* fresh, int n) {
+    void move(const Key* old, const Key* fresh, int n) {
         for (int x = 0; x < n; ++x) linked_.erase(old[x]);
         for (int x = 0; x < n; ++x) linked_.insert(fresh[x]);
     }
@@ -214,9 +245,9 @@ private:
         const uint32_t c = first(oneWay_[j]), d = second(oneWay_[j]);
         // A shared source or target makes a new pair equal to an old one, which the set holds.
         if (a == d || c == b) return false;
-        const Word fresh[2] = {Set::key(a, d), Set::key(c, b)};
+        const Key fresh[2] = {linked_.key(a, d), linked_.key(c, b)};
         if (linked_.contains(fresh[0]) || linked_.contains(fresh[1])) return false;
-        const Word old[2] = {Set::key(a, b), Set::key(c, d)};
+        const Key old[2] = {linked_.key(a, b), linked_.key(c, d)};
         move(old, fresh, 2);
         oneWay_[i] = pack(a, d);
         oneWay_[j] = pack(c, b);
@@ -231,10 +262,10 @@ private:
         const uint32_t c = first(oneWay_[j]), d = second(oneWay_[j]);
         const uint32_t e = first(oneWay_[k]), f = second(oneWay_[k]);
         if (a == d || c == f || e == b) return false;
-        const Word old[3] = {Set::key(a, b), Set::key(c, d), Set::key(e, f)};
-        const Word fresh[3] = {Set::key(a, d), Set::key(c, f), Set::key(e, b)};
+        const Key old[3] = {linked_.key(a, b), linked_.key(c, d), linked_.key(e, f)};
+        const Key fresh[3] = {linked_.key(a, d), linked_.key(c, f), linked_.key(e, b)};
         if (fresh[0] == fresh[1] || fresh[1] == fresh[2] || fresh[0] == fresh[2]) return false;
-        for (Word p : fresh)
+        for (Key p : fresh)
             if (p != old[0] && p != old[1] && p != old[2] && linked_.contains(p)) return false;
         move(old, fresh, 3);
         oneWay_[i] = pack(a, d);
@@ -250,9 +281,9 @@ private:
         uint32_t c = first(mutual_[j]), d = second(mutual_[j]);
         if (cross) std::swap(c, d);
         if (a == d || c == b) return false;
-        const Word fresh[2] = {Set::key(a, d), Set::key(c, b)};
+        const Key fresh[2] = {linked_.key(a, d), linked_.key(c, b)};
         if (linked_.contains(fresh[0]) || linked_.contains(fresh[1])) return false;
-        const Word old[2] = {Set::key(a, b), Set::key(c, d)};
+        const Key old[2] = {linked_.key(a, b), linked_.key(c, d)};
         move(old, fresh, 2);
         mutual_[i] = pack(a, d);
         mutual_[j] = pack(c, b);
@@ -262,6 +293,7 @@ private:
     const std::vector<Word>& realOneWay_;        // the real network's links and their set, the model's
     const std::vector<Word>& realMutual_;
     const Set& realLinked_;
+    const std::vector<uint32_t>& nodeOf_;        // the model's: the compact node of each chain node
     std::vector<Word> oneWay_, mutual_;          // source << kHalf | target; lower << kHalf | higher
     Set linked_;
 };
@@ -269,10 +301,14 @@ private:
 }  // namespace
 
 Randomiser::Randomiser(const NullModel& model) : model_(model) {
-    if (model.real().activeCount() < kNarrowNodes)
-        chain_ = std::make_unique<WordChain<uint32_t>>(model.narrowOneWay_, model.narrowMutual_, model.narrowLinked_);
+    const NullModel& m = model;
+    if (m.real().activeCount() >= kNarrowNodes)
+        chain_ = std::make_unique<WordChain<uint64_t, PairSet>>(m.oneWay_, m.mutual_, m.linked_, m.nodeOf_);
+    else if (m.bitmap_)
+        chain_ = std::make_unique<WordChain<uint32_t, PairBitmap>>(m.narrowOneWay_, m.narrowMutual_, m.linkedBits_, m.nodeOf_);
     else
-        chain_ = std::make_unique<WordChain<uint64_t>>(model.oneWay_, model.mutual_, model.linked_);
+        chain_ = std::make_unique<WordChain<uint32_t, NarrowPairSet>>(m.narrowOneWay_, m.narrowMutual_, m.narrowLinked_,
+                                                                       m.nodeOf_);
 }
 
 Randomiser::~Randomiser() = default;

@@ -70,13 +70,21 @@ public:
 private:
     friend class Randomiser;
     const Network& real_;
-    // The links at the width of the switch chain (null_model.cpp), compact nodes: with fewer
-    // than 65,535 active nodes 16 bits a node (the wide arrays empty), else 32 (the narrow ones).
+    // The chain's node numbers: the compact nodes in order of decreasing number of neighbours
+    // (ties in index order), so that the pairs of the busiest nodes, which the trials look up
+    // most, lie together in the bit set of the pairs. nodeOf_[x] is chain node x's compact node.
+    std::vector<uint32_t> nodeOf_;
+    // The links at the width of the switch chain (null_model.cpp), in chain node numbers: with
+    // fewer than 65,535 active nodes 16 bits a node (the wide arrays empty), else 32 (the narrow
+    // ones).
     std::vector<uint32_t> narrowOneWay_, narrowMutual_;
     std::vector<uint64_t> oneWay_;    // source << 32 | target
-    std::vector<uint64_t> mutual_;    // lower << 32 | higher
-    // The set of the real network's linked pairs at the chain's width, which every chain
-    // copies at the start of each network instead of filling its own.
+    std::vector<uint64_t> mutual_;    // lower << 32 | higher (by compact node)
+    // The set of the real network's linked pairs in the form the chains use, which every chain
+    // copies at the start of each network instead of filling its own: the bits of every pair
+    // (bitmap_) or the hash set of the narrow width, the hash set of the wide width.
+    bool bitmap_ = false;
+    PairBitmap linkedBits_;
     NarrowPairSet narrowLinked_;
     PairSet linked_;
 };

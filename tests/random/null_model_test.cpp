@@ -222,15 +222,19 @@ Links referenceChain(const Network& real, uint64_t seed, uint64_t index, double 
 
 // The randomised networks of a seed are fixed by the chain's rules (stored results rely on
 // them): the fast chain gives, network by network, the links and the trial counts of the
-// literal one, in both key widths, on sparse and dense networks.
+// literal one, on sparse and dense networks, in every form of the chain (bit set, narrow and
+// wide hash set).
 TEST(NullModel, FollowsTheLiteralChain) {
-    Links wide;
+    Links narrow, wide;
+    for (int v = 0; v < 20000; ++v) narrow.emplace_back(v, (v * 7 + 3) % 20000);
+    for (int v = 0; v < 20000; v += 5) narrow.emplace_back(v, (v * 11 + 1) % 20000), narrow.emplace_back((v * 11 + 1) % 20000, v);
     for (int v = 0; v < 70000; ++v) wide.emplace_back(v, (v * 7 + 3) % 70000);
     for (int v = 0; v < 70000; v += 5) wide.emplace_back(v, (v * 11 + 1) % 70000), wide.emplace_back((v * 11 + 1) % 70000, v);
     const Case cases[] = {{"random 60", randomNetwork(60, 12)},
                           {"random 200", randomNetwork(200, 13)},
                           {"ecoli", testing::dataNetwork("ecoli-transcription.txt")},
                           {"florida", testing::dataNetwork("florida-bay-wet.txt")},
+                          {"narrow hash set", testing::networkOf(20000, narrow)},
                           {"64-bit chain", testing::networkOf(70000, wide)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
