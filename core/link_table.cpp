@@ -445,12 +445,24 @@ void fillLinks(LinkTable* table, std::vector<int32_t>&& pairs, int threads) {
     } else {
         entries.resize(at);
     }
-    addBitRows(*table, threads);
-    addHubRows(*table, threads);
-    addOrientedLists(*table, threads);
+    finishLinkTable(*table, threads);
 }
 
 }  // namespace
+
+void finishLinkTable(LinkTable& table, int threads) {
+    if (threads <= 0) threads = availableProcessors();
+    table.bitWords = table.hubWords = 0;
+    table.bitRows.clear();
+    table.hubOf.clear();
+    table.hubRows.clear();
+    table.rankedNode.clear();
+    table.orientedStart.clear();
+    table.oriented.clear();
+    addBitRows(table, threads);
+    addHubRows(table, threads);
+    addOrientedLists(table, threads);
+}
 
 std::shared_ptr<LinkTable> buildLinkTable(int32_t n, const int32_t* pairs, size_t pairCount) {
     return buildLinkTable(n, std::vector<int32_t>(pairs, pairs + 2 * pairCount));

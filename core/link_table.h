@@ -113,6 +113,13 @@ std::shared_ptr<LinkTable> buildLinkTableCompact(int32_t n, std::vector<int32_t>
 std::shared_ptr<LinkTable> rebuildLinkTable(const LinkTable& shape, std::vector<int32_t>&& compactPairs,
                                             int threads = 1);
 
+// Completes a table whose nodeCount, nodeIds, start, lowerCount and entries are filled (each
+// list sorted, as the builds leave them): its bit rows or hub rows and its degree-ordered
+// lists, as the builds make them, in the room its arrays already have where it is enough
+// (the null model refills one table per thread from network to network). Throws
+// std::bad_alloc.
+void finishLinkTable(LinkTable& table, int threads = 1);
+
 // Builds the table of a dense n x n byte matrix (non-zero at i * n + j is a link i -> j).
 std::shared_ptr<LinkTable> buildLinkTableFromMatrix(const uint8_t* matrix, int32_t n);
 

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/huge_pages.h"
+#include "core/link_table.h"
 #include "random/pair_set.h"
 #include "random/rng.h"
 
@@ -144,8 +146,10 @@ public:
     virtual ~Chain() = default;
     // Runs `trials` trials from the real network and answers how many were made.
     virtual uint64_t run(Rng& rng, uint64_t trials, const std::atomic<bool>* cancel) = 0;
-    // Appends the current links as source, target pairs of compact nodes.
-    virtual void appendLinks(std::vector<int32_t>& pairs) const = 0;
+    // Puts both ends of every current link into the lists of `raw`: compact node v's
+    // neighbours, as neighbour << 2 | pairType (link_table.h) in no particular order, from
+    // raw[next[v]] on, next[v] advanced past them.
+    virtual void scatterLinks(uint64_t* next, uint32_t* raw) const = 0;
 };
 
 namespace {
@@ -183,11 +187,16 @@ public:
         return accepted;
     }
 
-    void appendLinks(std::vector<int32_t>& pairs) const override {
-        for (Word x : oneWay_) pairs.insert(pairs.end(), {node(first(x)), node(second(x))});
+    void scatterLinks(uint64_t* next, uint32_t* raw) const override {
+        for (Word x : oneWay_) {
+            const uint32_t s = node(first(x)), t = node(second(x)), type = s < t ? 1 : 2;
+            raw[next[s]++] = t << 2 | type;
+            raw[next[t]++] = s << 2 | type;
+        }
         for (Word x : mutual_) {
-            const int32_t u = node(first(x)), v = node(second(x));
-            pairs.insert(pairs.end(), {u, v, v, u});
+            const uint32_t u = node(first(x)), v = node(second(x));
+            raw[next[u]++] = v << 2 | 3;
+            raw[next[v]++] = u << 2 | 3;
         }
     }
 
@@ -195,7 +204,7 @@ private:
     static Word pack(uint32_t high, uint32_t low) { return static_cast<Word>(Word{high} << kHalf | low); }
     static uint32_t first(Word x) { return static_cast<uint32_t>(x >> kHalf); }
     static uint32_t second(Word x) { return static_cast<uint32_t>(x & ((Word{1} << kHalf) - 1)); }
-    int32_t node(uint32_t v) const { return static_cast<int32_t>(nodeOf_[v]); }
+    uint32_t node(uint32_t v) const { return nodeOf_[v]; }
 
     Trial drawAndFetch(Rng& rng) const {
         const Trial t = draw(rng, oneWay_.size(), mutual_.size());
@@ -319,11 +328,48 @@ std::shared_ptr<const Network> Randomiser::run(uint64_t seed, uint64_t index, do
     Rng rng(networkStream(seed, index));
     const uint64_t accepted = chain_->run(rng, trials, cancel);
     if (stats != nullptr) *stats = SwitchStats{trials, accepted};
-    std::vector<int32_t> pairs;
-    pairs.reserve(2 * model_.linkCount());
-    chain_->appendLinks(pairs);
-    // The real network's active nodes, a node active by a self-link alone among them.
-    return rebuildLinkTable(model_.real(), std::move(pairs));
+    // The table of the last network is refilled when its caller has let it go.
+    if (!table_ || table_.use_count() != 1) table_ = std::make_shared<LinkTable>();
+    fillTable(*table_);
+    return table_;
+}
+
+// Every switch keeps each node's one-way links out and in and its mutual pairs, so each node
+// has the real network's number of neighbours: the lists take the real network's places
+// (start), and neither the links nor the nodes are counted or renumbered. The chain scatters
+// the links into unsorted lists in the scratch `raw_`; one pass over those in node order then
+// appends each node u to the lists of its neighbours, which so come out sorted, and counts
+// their lower neighbours. The rest is the build's (finishLinkTable).
+void Randomiser::fillTable(LinkTable& table) {
+    const Network& real = model_.real();
+    const size_t a = static_cast<size_t>(real.activeCount());
+    table.nodeCount = real.nodeCount;
+    if (table.nodeIds != real.nodeIds) {
+        reserveLarge(table.nodeIds, a);
+        table.nodeIds = real.nodeIds;
+    }
+    reserveLarge(table.start, a + 1);
+    table.start = real.start;
+    reserveLarge(table.entries, real.entries.size());
+    table.entries.resize(real.entries.size());
+    reserveLarge(table.lowerCount, a);
+    table.lowerCount.assign(a, 0);
+    reserveLarge(raw_, real.entries.size());
+    raw_.resize(real.entries.size());
+    next_.assign(real.start.begin(), real.start.end() - 1);
+    chain_->scatterLinks(next_.data(), raw_.data());
+    std::copy(real.start.begin(), real.start.end() - 1, next_.begin());
+    uint64_t* next = next_.data();
+    uint32_t* entries = table.entries.data();
+    uint32_t* lower = table.lowerCount.data();
+    for (uint32_t u = 0; u < a; ++u) {
+        for (uint64_t x = real.start[u]; x < real.start[u + 1]; ++x) {
+            const uint32_t v = raw_[x] >> 2;
+            entries[next[v]++] = u << 2 | (raw_[x] & 3);
+            lower[v] += u < v ? 1 : 0;
+        }
+    }
+    finishLinkTable(table, 1);
 }
 
 std::shared_ptr<const Network> randomiseNetwork(const Network& real, uint64_t seed, uint64_t index,

@@ -109,8 +109,14 @@ public:
     class Chain;  // the switch chain at the key width the network's size allows (null_model.cpp)
 
 private:
+    // Fills `table` with the chain's current links over the real network's nodes.
+    void fillTable(LinkTable& table);
+
     const NullModel& model_;
     std::unique_ptr<Chain> chain_;
+    std::shared_ptr<LinkTable> table_;       // the last network's, refilled when no one else holds it
+    std::vector<uint32_t> raw_;              // its lists before they are sorted
+    std::vector<uint64_t> next_;             // the next free place of each node's list
 };
 
 // The randomised network number `index` of a significance run with `seed`: the real network

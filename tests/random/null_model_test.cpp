@@ -91,6 +91,19 @@ TEST(NullModel, DependsOnSeedIndexAndSwitchesOnly) {
     EXPECT_EQ(testing::linksOf(*randomiseNetwork(*real, 5, 0, 0.0)), testing::linksOf(*real));
 }
 
+// A randomiser refills its last network's table only when no one holds it any more.
+TEST(NullModel, HeldNetworksStayAsTheyWere) {
+    const auto real = randomNetwork(80, 4);
+    const NullModel model(*real);
+    Randomiser randomiser(model);
+    const auto held = randomiser.run(5, 1, 3.0);
+    const Links before = testing::linksOf(*held);
+    const auto next = randomiser.run(5, 2, 3.0);
+    EXPECT_NE(next.get(), held.get());
+    EXPECT_EQ(testing::linksOf(*held), before);
+    EXPECT_NE(testing::linksOf(*next), before);
+}
+
 // Every member of a table, as words, in forEachField's order.
 std::vector<std::vector<uint64_t>> fieldsOf(const LinkTable& table) {
     std::vector<std::vector<uint64_t>> fields;
