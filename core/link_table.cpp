@@ -95,6 +95,12 @@ int passThreads(int threads, uint64_t work) {
     return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(threads), work / kPassWork)));
 }
 
+// Lists sorted by a transposing pass (one thread) where the table's entries are at most
+// this many: below it the pass's scattered writes mostly hit the cache and it beats a sort
+// of each list by about a fifth of the build (10^6 links); far above it (10^7 links) they
+// miss, and sorting each list in cache is faster.
+constexpr uint64_t kTransposeEntries = uint64_t{1} << 23;
+
 // Runs body(begin, end) over `threads` equal slices of 0 .. size, each on its own thread.
 template <class Body>
 void forSlices(int threads, size_t size, const Body& body) {
@@ -257,7 +263,9 @@ void addHubRows(LinkTable& table, int threads) {
 // neighbours (stable, so ties keep the index order); then, on threads over ranges of the
 // nodes in index order (so each pass reads the neighbour lists as they lie), each node's
 // neighbours of higher rank counted, and then gathered into its rank's list and sorted (a
-// list holds at most about the square root of twice the linked pairs).
+// list holds at most about the square root of twice the linked pairs); on one thread and
+// up to kTransposeEntries the lists are filled in rank order instead, which leaves them
+// sorted.
 void addOrientedLists(LinkTable& table, int threads) {
     const uint32_t a = static_cast<uint32_t>(table.nodeIds.size());
     if (a == 0 || table.bitWords != 0) return;
@@ -298,6 +306,25 @@ void addOrientedLists(LinkTable& table, int threads) {
     reserveLarge(table.oriented, at[a]);
     table.oriented.resize(at[a]);
     uint32_t* oriented = table.oriented.data();
+    if (t == 1 && table.entries.size() <= kTransposeEntries) {
+        // One thread fills the lists sorted without a sort: going through the ranks q in
+        // order, each neighbour of lower rank r takes q as the next entry of its list.
+        std::vector<uint64_t> next(at.begin(), at.end() - 1);
+        uint64_t* fill = next.data();
+        // Lists are read in rank order, all over the table: their bounds and first
+        // entries are fetched a few ranks ahead.
+        constexpr uint32_t kBoundsAhead = 16, kListAhead = 8;
+        for (uint32_t q = 0; q < a; ++q) {
+            if (q + kBoundsAhead < a) __builtin_prefetch(start + node[q + kBoundsAhead]);
+            if (q + kListAhead < a) __builtin_prefetch(entries + start[node[q + kListAhead]]);
+            const uint32_t w = node[q];
+            for (uint64_t e = start[w]; e < start[w + 1]; ++e) {
+                const uint32_t r = rank[entries[e] >> 2];
+                if (r < q) oriented[fill[r]++] = q << 2 | (entries[e] & 3);
+            }
+        }
+        return;
+    }
     forNodeRanges(t, start, a, [=](uint32_t lo, uint32_t hi) {
         for (uint32_t v = lo; v < hi; ++v) {
             const uint32_t r = rank[v];
@@ -328,10 +355,8 @@ void scatterEnds(const int32_t* pairs, size_t links, uint32_t lo, uint32_t hi, c
     }
 }
 
-// Sorts raw list v in place and merges the entries of one neighbour (repeats, and the two
-// directions of a pair into type 3) at its start; returns the merged length and sets
-// `lower` to the neighbours below v.
-uint32_t mergeList(uint32_t* list, uint32_t length, uint32_t v, uint32_t& lower) {
+// Sorts a raw list in place: insertion sort for short lists, std::sort above.
+void sortList(uint32_t* list, uint32_t length) {
     if (length <= 16) {
         for (uint32_t x = 1; x < length; ++x) {
             const uint32_t e = list[x];
@@ -342,6 +367,12 @@ uint32_t mergeList(uint32_t* list, uint32_t length, uint32_t v, uint32_t& lower)
     } else {
         std::sort(list, list + length);
     }
+}
+
+// Merges the entries of one neighbour in sorted list v (repeats, and the two directions of
+// a pair into type 3) at its start; returns the merged length and sets `lower` to the
+// neighbours below v.
+uint32_t mergeList(uint32_t* list, uint32_t length, uint32_t v, uint32_t& lower) {
     uint32_t kept = 0, below = 0;
     for (uint32_t x = 0; x < length; ++x) {
         const uint32_t e = list[x];
@@ -356,17 +387,33 @@ uint32_t mergeList(uint32_t* list, uint32_t length, uint32_t v, uint32_t& lower)
     return kept;
 }
 
+// The raw lists sorted without a sort, on one thread: going through the nodes v in order,
+// each entry (u, type) of v's raw list puts (v, type) at the next place of u's list in
+// `sorted`, so every list receives its neighbours in increasing order. The pair type is
+// the same in both nodes' lists, and every link lies in both, so `sorted` holds exactly the
+// raw lists' entries, each list sorted. `next` (a zeros) ends as the lists' lengths.
+void transposeLists(const uint64_t* place, uint32_t a, const uint32_t* raw, uint32_t* next, uint32_t* sorted) {
+    for (uint32_t v = 0; v < a; ++v) {
+        for (uint64_t e = place[v]; e < place[v + 1]; ++e) {
+            const uint32_t u = raw[e] >> 2;
+            sorted[place[u] + next[u]++] = v << 2 | (raw[e] & 3);
+        }
+    }
+}
+
 // Fills the lists, rows and degree order of `table`, whose nodeCount and nodeIds are set,
 // from links between its compact nodes (each in 0 .. activeCount()-1), using up the pairs.
 //
 // Two passes over the pairs and one over the lists: each node's links counted, places laid
 // out by the counts, each link scattered straight into its two nodes' places (32-bit
 // entries; no key of every link, no second buffer of them), then each node's list sorted
-// and merged in its place (lists are short, so they sort in cache) and the merged lists
-// moved together. The scatter and the merge run on `threads` threads over node ranges,
-// and only the raw order within a node's place depends on them, which the merge sorts
-// away, so the table is the same for any thread count. The pairs are given back before
-// the degree order is made; the peak is the pairs and the raw lists, 16 bytes a link.
+// (on one thread and up to kTransposeEntries by transposing the raw lists once, otherwise
+// by sorting each list in its place; lists are short, so they sort in cache) and merged in its place, and the merged
+// lists moved together. The scatter and the merge run on `threads` threads over node
+// ranges, and only the raw order within a node's place depends on them, which the sort
+// takes away, so the table is the same for any thread count. The pairs are given back
+// before the transposed lists or the degree order are made; the peak is two lists' worth
+// or the pairs and the raw lists, 16 bytes a link.
 void fillLinks(LinkTable* table, std::vector<int32_t>&& pairs, int threads) {
     if (threads <= 0) threads = availableProcessors();
     const uint32_t a = static_cast<uint32_t>(table->nodeIds.size());
@@ -414,14 +461,29 @@ void fillLinks(LinkTable* table, std::vector<int32_t>&& pairs, int threads) {
     }
     reserveLarge(table->lowerCount, a);
     table->lowerCount.assign(a, 0);
+    const int mergeThreads = passThreads(threads, entries.size());
+    const bool transpose = mergeThreads == 1 && entries.size() <= kTransposeEntries;
+    if (transpose) {
+        // One thread sorts every list by one transposing pass (the pairs are gone, so the
+        // second list buffer adds nothing to the peak) instead of a sort of each list.
+        std::vector<uint32_t> sorted;
+        reserveLarge(sorted, entries.size());
+        sorted.resize(entries.size());
+        transposeLists(start.data(), a, entries.data(), length.data(), sorted.data());
+        entries.swap(sorted);
+    }
     {
         uint32_t* raw = entries.data();
         const uint64_t* place = start.data();
         uint32_t* kept = length.data();
         uint32_t* lower = table->lowerCount.data();
-        forNodeRanges(passThreads(threads, entries.size()), place, a, [=](uint32_t lo, uint32_t hi) {
-            for (uint32_t v = lo; v < hi; ++v)
-                kept[v] = mergeList(raw + place[v], static_cast<uint32_t>(place[v + 1] - place[v]), v, lower[v]);
+        const bool sorted = transpose;
+        forNodeRanges(mergeThreads, place, a, [=](uint32_t lo, uint32_t hi) {
+            for (uint32_t v = lo; v < hi; ++v) {
+                const uint32_t listLength = static_cast<uint32_t>(place[v + 1] - place[v]);
+                if (!sorted) sortList(raw + place[v], listLength);
+                kept[v] = mergeList(raw + place[v], listLength, v, lower[v]);
+            }
         });
     }
     // Move the merged lists together, in node order: every list moves down or stays.

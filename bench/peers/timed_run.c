@@ -1,5 +1,6 @@
 /* Runs one program and prints its wall time in ms (fork to exit, steady clock), its peak
- * resident memory in KiB and its minor page faults, "ms kib faults", on standard error;
+ * resident memory in KiB, its minor page faults and its processor time in ms (user and
+ * system), "ms kib faults cpu_ms", on standard error;
  * the program's standard output goes to /dev/null. The benchmarks time every program
  * (velquor's runs and igraph's peer alike) through this one start, so no shell, date or
  * time process is counted in a run.
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     if (wait4(child, &status, 0, &usage) != child) return 127;
     clock_gettime(CLOCK_MONOTONIC, &end);
     const double ms = (double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) / 1e6;
-    fprintf(stderr, "%.2f %ld %ld\n", ms, usage.ru_maxrss, usage.ru_minflt);
+    const double cpu = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    fprintf(stderr, "%.2f %ld %ld %.2f\n", ms, usage.ru_maxrss, usage.ru_minflt, cpu);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
 }
