@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -21,12 +22,12 @@ constexpr int kCollapse = 25;  // Linux 6.1; an older kernel answers EINVAL
 // A request of this much less than whole huge pages is mapped by the C library in exactly
 // those pages: its block adds a 16-byte header and rounds up to 16 bytes, the mapping adds
 // the 8-byte size field and rounds up to whole pages. The data start 16 bytes in.
-constexpr size_t kBlockHeader = 32;
+constexpr size_t kBlockHeader = kLargeRoomShort;
 
 }  // namespace
 
-size_t largeRoom(size_t bytes) {
-    if (bytes < kHugeFrom || bytes > SIZE_MAX - 2 * kHuge) return bytes;
+size_t largeRoom(size_t bytes, size_t from) {
+    if (bytes < std::max(from, kHugeFrom) || bytes > SIZE_MAX - 2 * kHuge) return bytes;
     return (bytes + kBlockHeader + kHuge - 1) / kHuge * kHuge - kBlockHeader;
 }
 

@@ -25,10 +25,17 @@ namespace velquor {
 // Buffers of this many bytes or more are laid out for huge pages. A touched huge page is
 // held whole, so a buffer gains at most one page (less than 2 MiB) beyond its touched part.
 constexpr size_t kHugeFrom = size_t{256} << 10;
+// Arrays of a few bytes a node, of which a build holds several at once, are laid out for
+// huge pages from this size: the 12 MiB the peak allows beyond the bytes a link and a node
+// would not hold a rounded page for each of them on a network of 10^5 nodes.
+constexpr size_t kHugeNodesFrom = size_t{1} << 20;
 
-// The bytes to ask for a buffer of `bytes`: below kHugeFrom `bytes` itself; from there up
-// the least size above it whose block, with the C library's header, is whole huge pages.
-size_t largeRoom(size_t bytes);
+// The bytes to ask for a buffer of `bytes`: below `from` `bytes` itself; from there up
+// the least size above it whose block, with the C library's header, is whole huge pages,
+// which is kLargeRoomShort bytes short of a multiple of 2 MiB (so the commands' operator
+// new, core/large_blocks.cpp, knows a buffer that asked for huge pages).
+size_t largeRoom(size_t bytes, size_t from = kHugeFrom);
+constexpr size_t kLargeRoomShort = 32;
 
 // Advises huge pages for the whole 2 MiB pages of data .. data + bytes, and for the 2 MiB
 // page that the buffer's first or last small page completes (a block of largeRoom bytes
@@ -48,12 +55,12 @@ char* newLargeBytes(size_t bytes);
 void setRunAllocation();
 
 // Gives `buffer` room for `count` elements (as reserve does) in huge pages where the room
-// is large. Throws std::bad_alloc, std::length_error as reserve does.
+// is `from` bytes or more. Throws std::bad_alloc, std::length_error as reserve does.
 template <class T>
-void reserveLarge(std::vector<T>& buffer, size_t count) {
+void reserveLarge(std::vector<T>& buffer, size_t count, size_t from = kHugeFrom) {
     if (buffer.capacity() >= count) return;
     if (count > buffer.max_size()) buffer.reserve(count);  // throws
-    buffer.reserve(std::max(count, largeRoom(count * sizeof(T)) / sizeof(T)));
+    buffer.reserve(std::max(count, largeRoom(count * sizeof(T), from) / sizeof(T)));
     adviseHugePages(buffer.data(), buffer.capacity() * sizeof(T));
 }
 

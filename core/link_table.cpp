@@ -154,7 +154,7 @@ void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids,
     int32_t* values = pairs.data();
     if (static_cast<uint64_t>(n) <= 2 * static_cast<uint64_t>(pairs.size()) + 4096) {
         std::vector<int32_t> map;
-        reserveLarge(map, static_cast<size_t>(n));
+        reserveLarge(map, static_cast<size_t>(n), kHugeNodesFrom);
         map.assign(static_cast<size_t>(n), 0);
         int32_t* marks = map.data();
         forSlices(t, pairs.size(), [=](size_t begin, size_t end) {
@@ -164,7 +164,7 @@ void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids,
         int32_t next = 0;
         size_t active = 0;
         for (int32_t v = 0; v < n; ++v) active += map[v] != 0;
-        reserveLarge(ids, active);
+        reserveLarge(ids, active, kHugeNodesFrom);
         for (int32_t v = 0; v < n; ++v) {
             if (!map[v]) continue;
             ids.push_back(v);
@@ -239,7 +239,7 @@ void addHubRows(LinkTable& table, int threads) {
     const size_t hubs = static_cast<size_t>(std::min<uint64_t>(budget, upper.size()));
     std::partial_sort(upper.begin(), upper.begin() + static_cast<ptrdiff_t>(hubs), upper.end(),
                       [](const auto& x, const auto& y) { return x.first > y.first; });
-    reserveLarge(table.hubOf, a);
+    reserveLarge(table.hubOf, a, kHugeNodesFrom);
     table.hubOf.assign(a, -1);
     table.hubWords = static_cast<uint32_t>(words);
     reserveLarge(table.hubRows, hubs * words);
@@ -277,10 +277,10 @@ void addOrientedLists(LinkTable& table, int threads) {
     for (uint32_t v = 0; v < a; ++v) ++first[start[v + 1] - start[v] + 1];
     for (uint64_t d = 0; d <= widest; ++d) first[d + 1] += first[d];
     std::vector<uint32_t>& node = table.rankedNode;
-    reserveLarge(node, a);
+    reserveLarge(node, a, kHugeNodesFrom);
     node.resize(a);
     std::vector<uint32_t> rankOf;
-    reserveLarge(rankOf, a);
+    reserveLarge(rankOf, a, kHugeNodesFrom);
     rankOf.resize(a);
     for (uint32_t v = 0; v < a; ++v) {
         const uint64_t r = first[start[v + 1] - start[v]]++;
@@ -290,7 +290,7 @@ void addOrientedLists(LinkTable& table, int threads) {
     std::vector<uint64_t>().swap(first);
     const uint32_t* rank = rankOf.data();
     std::vector<uint64_t>& at = table.orientedStart;
-    reserveLarge(at, static_cast<size_t>(a) + 1);
+    reserveLarge(at, static_cast<size_t>(a) + 1, kHugeNodesFrom);
     at.assign(static_cast<size_t>(a) + 1, 0);
     uint64_t* listStart = at.data();
     const int t = passThreads(threads, table.entries.size());
@@ -420,9 +420,9 @@ void fillLinks(LinkTable* table, std::vector<int32_t>&& pairs, int threads) {
     std::vector<uint64_t>& start = table->start;
     std::vector<uint32_t>& entries = table->entries;
     std::vector<uint32_t> length;
-    reserveLarge(length, a);
+    reserveLarge(length, a, kHugeNodesFrom);
     length.assign(a, 0);
-    reserveLarge(start, static_cast<size_t>(a) + 1);
+    reserveLarge(start, static_cast<size_t>(a) + 1, kHugeNodesFrom);
     start.assign(static_cast<size_t>(a) + 1, 0);
     {
         std::vector<int32_t> consumed(std::move(pairs));
@@ -459,7 +459,7 @@ void fillLinks(LinkTable* table, std::vector<int32_t>&& pairs, int threads) {
             });
         }
     }
-    reserveLarge(table->lowerCount, a);
+    reserveLarge(table->lowerCount, a, kHugeNodesFrom);
     table->lowerCount.assign(a, 0);
     const int mergeThreads = passThreads(threads, entries.size());
     const bool transpose = mergeThreads == 1 && entries.size() <= kTransposeEntries;
@@ -544,7 +544,7 @@ std::shared_ptr<LinkTable> buildLinkTableCompact(int32_t n, std::vector<int32_t>
     if (n > kMaxActiveNodes) throw std::length_error("too many active nodes");
     auto table = std::make_shared<LinkTable>();
     table->nodeCount = n;
-    reserveLarge(table->nodeIds, static_cast<size_t>(std::max(n, 0)));
+    reserveLarge(table->nodeIds, static_cast<size_t>(std::max(n, 0)), kHugeNodesFrom);
     table->nodeIds.resize(static_cast<size_t>(std::max(n, 0)));
     std::iota(table->nodeIds.begin(), table->nodeIds.end(), 0);
     fillLinks(table.get(), std::move(pairs), threads);
