@@ -182,42 +182,64 @@ public:
     // Parses whole lines from begin up to end into pairs(); stop() is where it stopped
     // (end, or the start of the first line it does not take). `declared`: the names must
     // be below it (-1: any). Throws std::bad_alloc.
-    void parse(const char* begin, const char* end, char delimiter, int64_t declared) {
-        pairs_.clear();
-        lines_ = links_ = selfLinks_ = 0;
-        const char* p = begin;
-        while (p < end) {
-            const char* next = delimiter == ' ' ? line<' '>(p, end, declared) : line<0>(p, end, declared, delimiter);
-            if (!next) break;
-            ++lines_;
-            p = next;
+    // `markBits`: the names are marked in seen() while they are below it (0: not marked).
+    void parse(const char* begin, const char* end, char delimiter, int64_t declared, uint64_t markBits) {
+        if (markBits == 0) track_ = false;
+        markBits_ = markBits;
+        // A line of two names holds at least three bytes and a line end (the last, three).
+        const size_t room = 2 * (static_cast<size_t>(end - begin) / 4 + 1);
+        if (room > capacity_) {
+            scratch_.reset();
+            scratch_.reset(new int32_t[room]);
+            capacity_ = room;
         }
-        stop_ = p;
+        out_ = scratch_.get();
+        lines_ = selfLinks_ = 0;
+        largest_ = -1;
+        // A run that ends with a line feed needs no bound checks inside a line: every scan
+        // stops at that line feed at the latest.
+        const bool bounded = !(end > begin && end[-1] == '\n');
+        if (delimiter == ' ') stop_ = bounded ? run<' ', true>(begin, end, declared, ' ') : run<' ', false>(begin, end, declared, ' ');
+        else stop_ = bounded ? run<0, true>(begin, end, declared, delimiter) : run<0, false>(begin, end, declared, delimiter);
     }
 
-    const std::vector<int32_t>& pairs() const { return pairs_; }
+    const int32_t* pairs() const { return scratch_.get(); }
+    size_t values() const { return static_cast<size_t>(out_ - scratch_.get()); }
     const char* stop() const { return stop_; }
     uint64_t lines() const { return lines_; }
-    uint64_t links() const { return links_; }
+    uint64_t links() const { return values() / 2; }
     uint64_t selfLinks() const { return selfLinks_; }
+    int32_t largest() const { return largest_; }  // the largest name, -1 when none
+    // The names parsed by this part in every run so far, a bit each (when seenAll()).
+    const std::vector<uint64_t>& seen() const { return seen_; }
+    bool seenAll() const { return track_; }
+    // Stops marking the names: the marks of a run whose pairs are not taken would name
+    // nodes that no link holds.
+    void dropMarks() {
+        track_ = false;
+        std::vector<uint64_t>().swap(seen_);
+    }
 
 private:
     static bool blank(char c) { return c == ' ' || c == '\t'; }
 
     // A name at p: up to nine digits without a leading zero.
-    static bool name(const char*& p, const char* end, int32_t& value) {
+    template <bool kBounded>
+    static bool name(const char*& p, const char* end, uint32_t& value) {
         const char* from = p;
         uint32_t v = 0;
-        while (p < end && *p >= '0' && *p <= '9' && p - from < 10) v = v * 10 + static_cast<uint32_t>(*p++ - '0');
-        const ptrdiff_t digits = p - from;
-        if (digits == 0 || digits > 9 || (digits > 1 && *from == '0')) return false;
-        value = static_cast<int32_t>(v);
-        return true;
+        while ((!kBounded || p < end) && static_cast<unsigned char>(*p - '0') < 10) {
+            if (p - from == 9) return false;
+            v = v * 10 + static_cast<uint32_t>(*p++ - '0');
+        }
+        value = v;
+        return p > from && (*from != '0' || p - from == 1);
     }
 
     // Whether p is at the line's end: the input's end, a line feed, or a CR before either.
+    template <bool kBounded>
     static bool atLineEnd(const char* p, const char* end) {
-        return p == end || *p == '\n' || (*p == '\r' && (p + 1 == end || p[1] == '\n'));
+        return (kBounded && p == end) || *p == '\n' || (*p == '\r' && ((kBounded && p + 1 == end) || p[1] == '\n'));
     }
 
     // The start of the next line once the rest of this one from p (ignored, but holding
@@ -229,42 +251,120 @@ private:
         return lf ? lf + 1 : end;
     }
 
-    // The line at p: the start of the next line, or nullptr when the line is not for the
-    // fast path. kWhite: names apart by blanks (else by `delimiter`, blanks around it).
-    template <char kWhite>
-    const char* line(const char* p, const char* end, int64_t declared, char delimiter = ' ') {
-        while (p < end && blank(*p)) ++p;
-        if (atLineEnd(p, end) || *p == '#' || *p == '%') return pastLine(p, end);
-        int32_t a = 0, b = 0;
-        if (!name(p, end, a)) return nullptr;
-        if (kWhite == ' ') {
-            if (p == end || !blank(*p)) return nullptr;
-            while (p < end && blank(*p)) ++p;
-            if (!name(p, end, b) || !(atLineEnd(p, end) || blank(*p))) return nullptr;
-        } else {
-            const char other = delimiter == '\t' ? ' ' : '\t';  // the blank that is not the delimiter
-            while (p < end && (*p == ' ' || *p == other)) ++p;
-            if (p == end || *p != delimiter) return nullptr;
-            ++p;
-            while (p < end && (*p == ' ' || *p == other)) ++p;
-            if (!name(p, end, b)) return nullptr;
-            while (p < end && (*p == ' ' || *p == other)) ++p;
-            if (!(atLineEnd(p, end) || *p == delimiter)) return nullptr;
+    // The lines from p on, up to the first not for the fast path (or end), where it stops.
+    // kWhite: names apart by blanks (else by `delimiter`, blanks around it). The state is
+    // kept in locals: stores through `out` could otherwise alias the members.
+    template <char kWhite, bool kBounded>
+    const char* run(const char* p, const char* end, int64_t declared, char delimiter) {
+        int32_t* out = out_;
+        uint64_t lines = 0, selfLinks = 0;
+        uint32_t largest = 0;
+        const char other = delimiter == '\t' ? ' ' : '\t';  // the blank that is not the delimiter
+        const uint64_t below = declared >= 0 ? static_cast<uint64_t>(declared) : UINT64_MAX;
+        while (p < end) {
+            const char* q = p;
+            while ((!kBounded || q < end) && blank(*q)) ++q;
+            if (atLineEnd<kBounded>(q, end) || *q == '#' || *q == '%') {
+                const char* next = pastLine(q, end);
+                if (!next) break;
+                ++lines;
+                p = next;
+                continue;
+            }
+            uint32_t a = 0, b = 0;
+            if (!name<kBounded>(q, end, a)) break;
+            if (kWhite == ' ') {
+                if ((kBounded && q == end) || !blank(*q)) break;
+                while ((!kBounded || q < end) && blank(*q)) ++q;
+                if (!name<kBounded>(q, end, b) || !(atLineEnd<kBounded>(q, end) || blank(*q))) break;
+            } else {
+                while ((!kBounded || q < end) && (*q == ' ' || *q == other)) ++q;
+                if ((kBounded && q == end) || *q != delimiter) break;
+                ++q;
+                while ((!kBounded || q < end) && (*q == ' ' || *q == other)) ++q;
+                if (!name<kBounded>(q, end, b)) break;
+                while ((!kBounded || q < end) && (*q == ' ' || *q == other)) ++q;
+                if (!(atLineEnd<kBounded>(q, end) || *q == delimiter)) break;
+            }
+            if (a >= below || b >= below) break;
+            // Most lines end right after the second name; the rest is looked through.
+            const char* next;
+            if ((!kBounded || q < end) && *q == '\n') {
+                next = q + 1;
+            } else {
+                next = pastLine(q, end);
+                if (!next) break;
+            }
+            out[0] = static_cast<int32_t>(a);
+            out[1] = static_cast<int32_t>(b);
+            out += 2;
+            largest = std::max(largest, std::max(a, b));
+            if (track_) {
+                if (largest >= seenLimit_ && !growSeen(largest)) {
+                    track_ = false;
+                } else {
+                    seen_[a >> 6] |= uint64_t{1} << (a & 63);
+                    seen_[b >> 6] |= uint64_t{1} << (b & 63);
+                }
+            }
+            selfLinks += a == b;
+            ++lines;
+            p = next;
         }
-        if (declared >= 0 && (a >= declared || b >= declared)) return nullptr;
-        const char* next = pastLine(p, end);
-        if (!next) return nullptr;
-        pairs_.push_back(a);
-        pairs_.push_back(b);
-        ++links_;
-        selfLinks_ += a == b;
-        return next;
+        out_ = out;
+        lines_ = lines;
+        selfLinks_ = selfLinks;
+        if (out != scratch_.get()) largest_ = static_cast<int32_t>(largest);
+        return p;
     }
 
-    std::vector<int32_t> pairs_;
+    // Room in seen_ for the name `value`; false (and the bits dropped) past the bound
+    // of markBits names, beyond which numbering by value makes a bitmap of its own.
+    bool growSeen(uint32_t value) {
+        const uint64_t need = uint64_t{value} + 1;
+        if (need > markBits_) {
+            std::vector<uint64_t>().swap(seen_);
+            return false;
+        }
+        seen_.resize(static_cast<size_t>(std::max<uint64_t>(need, 2 * seenLimit_) / 64 + 1), 0);
+        seenLimit_ = static_cast<uint64_t>(seen_.size()) * 64;
+        return true;
+    }
+
+    std::unique_ptr<int32_t[]> scratch_;
+    size_t capacity_ = 0;
+    int32_t* out_ = nullptr;
     const char* stop_ = nullptr;
-    uint64_t lines_ = 0, links_ = 0, selfLinks_ = 0;
+    uint64_t lines_ = 0, selfLinks_ = 0;
+    int32_t largest_ = -1;
+    bool track_ = true;           // seen_ holds every name parsed
+    std::vector<uint64_t> seen_;  // a bit for each name parsed
+    uint64_t seenLimit_ = 0;      // the names seen_ has room for
+    uint64_t markBits_ = 0;       // the most names seen_ may cover
 };
+
+// The processor's popcount instruction where it has one (a clone chosen at load time);
+// sanitized builds, whose run-time libraries the clones' resolver runs before, take the
+// plain form.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELQUOR_READER_POPCOUNT
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELQUOR_READER_POPCOUNT
+#endif
+#endif
+#ifndef VELQUOR_READER_POPCOUNT
+#define VELQUOR_READER_POPCOUNT __attribute__((target_clones("popcnt", "default")))
+#endif
+
+// Replaces each value v in from .. to by its rank among the values marked in `bits`: the
+// marked values below its word (before) and the marked bits below it in the word.
+VELQUOR_READER_POPCOUNT void rankByBits(int32_t* from, int32_t* to, const int32_t* before, const uint64_t* bits) {
+    for (int32_t* v = from; v < to; ++v) {
+        const size_t w = static_cast<size_t>(*v) >> 6;
+        *v = before[w] + __builtin_popcountll(bits[w] & ((uint64_t{1} << (*v & 63)) - 1));
+    }
+}
 
 // Numbers the names of the links and collects the pairs, 32 bits each.
 class NodeNumbering {
@@ -279,6 +379,9 @@ public:
             if (va >= 0 && vb >= 0) {
                 pairs_.push_back(static_cast<int32_t>(va));
                 pairs_.push_back(static_cast<int32_t>(vb));
+                largest_ = std::max(largest_, static_cast<int32_t>(std::max(va, vb)));
+                mark(va);
+                mark(vb);
                 return;
             }
             moveToTexts();
@@ -286,27 +389,62 @@ public:
         pairs_.push_back(textNumber(a, line));
         pairs_.push_back(textNumber(b, line));
     }
+    // Whether the last link added links a name to itself (so far: texts that are one
+    // integer, "7" and "007", become one node only in finish()).
+    bool lastIsSelfLink() const { return pairs_[pairs_.size() - 2] == pairs_[pairs_.size() - 1]; }
+    // Whether finish() made one node of different texts.
+    bool mergedTexts() const { return mergedTexts_; }
 
     // Whether names are still kept as their values (the fast path's form).
     bool byValue() const { return !textual_; }
-    // Appends canonical integer names parsed elsewhere (while byValue()).
-    void addValues(const std::vector<int32_t>& values) { pairs_.insert(pairs_.end(), values.begin(), values.end()); }
+    // Appends canonical integer names parsed elsewhere (while byValue()), the largest of
+    // them `largest` (-1 when none).
+    void addValues(const int32_t* values, size_t count, int32_t largest) {
+        pairs_.insert(pairs_.end(), values, values + count);
+        largest_ = std::max(largest_, largest);
+    }
     void reserve(size_t values) { reserveLarge(pairs_, values); }
+
+    // The names of a part parsed elsewhere, a bit each (which must outlive finish()), or
+    // none: a part that could not mark them all.
+    void addMarks(const std::vector<uint64_t>* bits) {
+        if (bits == nullptr) marked_ = false;
+        else marks_.push_back(bits);
+    }
+    // The bound of the bitmaps of names (input/edge_list.cpp's FastPart): names below it are marked.
+    void setMarkBits(uint64_t bits) { markBits_ = bits; }
 
     // Final numbering into `out` (nodes, names, pairs).
     void finish(EdgeList& out) {
         if (!textual_) {
-            out.ids = numberValues(pairs_, threads_);
+            if (marked_) marks_.push_back(&seen_);
+            out.ids = numberValues(pairs_, largest_, threads_, marked_ ? &marks_ : nullptr);
         } else if (mode_ == IdMode::Label || nonIntegers_ > 0) {
             finishLabels(out);
         } else {
             out.ids = numberTextsByValue();
+            mergedTexts_ = true;
         }
         out.nodeCount = out.labelled ? static_cast<int32_t>(out.labels.size()) : static_cast<int32_t>(out.ids.size());
         out.pairs = std::move(pairs_);
     }
 
 private:
+    // Marks a value taken line by line in the bitmap of names.
+    void mark(int64_t value) {
+        if (!marked_) return;
+        const uint64_t bit = static_cast<uint64_t>(value);
+        if (bit >= 64 * seen_.size()) {
+            if (bit >= markBits_) {
+                marked_ = false;
+                std::vector<uint64_t>().swap(seen_);
+                return;
+            }
+            seen_.resize(static_cast<size_t>(std::max<uint64_t>(bit + 1, 128 * seen_.size()) / 64 + 1), 0);
+        }
+        seen_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+
     void moveToTexts() {
         textual_ = true;
         for (int32_t& x : pairs_) x = textNumber(std::to_string(x), 0);
@@ -357,29 +495,29 @@ private:
     // common case) are ranked through per-thread bitmaps of the values present, folded into
     // one, and a rank per value when the values are fewer than the pairs (else a rank per
     // 64 values and a bit count); larger ones by sorting a copy.
-    static std::vector<int64_t> numberValues(std::vector<int32_t>& values, int threads) {
+    // `marks`: bitmaps of the values that together mark every one of them, or null.
+    static std::vector<int64_t> numberValues(std::vector<int32_t>& values, int32_t largest, int threads,
+                                             const std::vector<const std::vector<uint64_t>*>* marks) {
         const size_t slices = values.size() < (size_t{1} << 20) ? 1 : static_cast<size_t>(threads);
         const auto sliceOf = [&](size_t x) {
             return std::make_pair(values.data() + values.size() * x / slices, values.data() + values.size() * (x + 1) / slices);
         };
-        std::vector<int32_t> largestOf(slices, -1);
-        forSlices(slices, threads, [&](size_t x) {
-            const auto [from, to] = sliceOf(x);
-            int32_t largest = -1;
-            for (const int32_t* v = from; v < to; ++v) largest = std::max(largest, *v);
-            largestOf[x] = largest;
-        });
-        const int32_t largest = *std::max_element(largestOf.begin(), largestOf.end());
         if (static_cast<uint64_t>(largest) >= 32 * values.size() + (uint64_t{1} << 20)) return numberBySorting(values);
         const size_t words = static_cast<size_t>(largest) / 64 + 1;
-        std::vector<std::vector<uint64_t>> present(slices);
-        forSlices(slices, threads, [&](size_t x) {
-            present[x].assign(words, 0);
-            const auto [from, to] = sliceOf(x);
-            uint64_t* bits = present[x].data();
-            for (const int32_t* v = from; v < to; ++v) bits[static_cast<size_t>(*v) >> 6] |= uint64_t{1} << (*v & 63);
-        });
-        for (size_t x = 1; x < slices; ++x) {
+        std::vector<std::vector<uint64_t>> present(marks ? 1 : slices);
+        if (marks) {  // the bits the parse marked
+            present[0].assign(words, 0);
+            for (const std::vector<uint64_t>* m : *marks)
+                for (size_t w = 0, n = std::min(words, m->size()); w < n; ++w) present[0][w] |= (*m)[w];
+        } else {
+            forSlices(slices, threads, [&](size_t x) {
+                present[x].assign(words, 0);
+                const auto [from, to] = sliceOf(x);
+                uint64_t* bits = present[x].data();
+                for (const int32_t* v = from; v < to; ++v) bits[static_cast<size_t>(*v) >> 6] |= uint64_t{1} << (*v & 63);
+            });
+        }
+        for (size_t x = 1; x < present.size(); ++x) {
             for (size_t w = 0; w < words; ++w) present[0][w] |= present[x][w];
             std::vector<uint64_t>().swap(present[x]);
         }
@@ -389,31 +527,29 @@ private:
             for (size_t v = 0; v < ids.size(); ++v) ids[v] = static_cast<int64_t>(v);
             return ids;
         }
-        std::vector<int64_t> ids;
         std::vector<int32_t> before(words);  // present values below each word
+        int64_t distinct = 0;
         for (size_t w = 0; w < words; ++w) {
-            before[w] = static_cast<int32_t>(ids.size());
-            for (uint64_t b = bits[w]; b != 0; b &= b - 1)
-                ids.push_back(static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(b))));
+            before[w] = static_cast<int32_t>(std::min<int64_t>(distinct, INT32_MAX));
+            distinct += __builtin_popcountll(bits[w]);
         }
-        if (static_cast<int64_t>(ids.size()) > kMaxReadNodes)
-            throw ReadError("more than " + std::to_string(kMaxReadNodes) + " nodes", 0);
-        if (static_cast<size_t>(largest) < values.size()) {
-            std::vector<int32_t> rank(static_cast<size_t>(largest) + 1);
-            for (size_t r = 0; r < ids.size(); ++r) rank[static_cast<size_t>(ids[r])] = static_cast<int32_t>(r);
-            forSlices(slices, threads, [&](size_t x) {
-                const auto [from, to] = sliceOf(x);
-                for (int32_t* v = from; v < to; ++v) *v = rank[static_cast<size_t>(*v)];
-            });
-        } else {
-            forSlices(slices, threads, [&](size_t x) {
-                const auto [from, to] = sliceOf(x);
-                for (int32_t* v = from; v < to; ++v) {
-                    const size_t w = static_cast<size_t>(*v) >> 6;
-                    *v = before[w] + __builtin_popcountll(bits[w] & ((uint64_t{1} << (*v & 63)) - 1));
-                }
-            });
-        }
+        if (distinct > kMaxReadNodes) throw ReadError("more than " + std::to_string(kMaxReadNodes) + " nodes", 0);
+        // The ids and the ranks on the threads, by ranges of words and of values: the
+        // rank of a value is the values distinct below its word and the bits below it in
+        // the word (a table of 4 bytes a word, not one a value, which stays in cache).
+        std::vector<int64_t> ids(static_cast<size_t>(distinct));
+        const size_t wordSlices = words < (size_t{1} << 14) ? 1 : slices;
+        forSlices(wordSlices, threads, [&](size_t x) {
+            const size_t from = words * x / wordSlices, to = words * (x + 1) / wordSlices;
+            int64_t* id = ids.data() + before[from];
+            for (size_t w = from; w < to; ++w)
+                for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+                    *id++ = static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(b)));
+        });
+        forSlices(slices, threads, [&](size_t x) {
+            const auto [from, to] = sliceOf(x);
+            rankByBits(from, to, before.data(), bits.data());
+        });
         return ids;
     }
 
@@ -443,7 +579,15 @@ private:
     IdMode mode_;
     int threads_;
     bool textual_;
+    bool mergedTexts_ = false;
     std::vector<int32_t> pairs_;
+    int32_t largest_ = -1;  // the largest value in pairs_ (while byValue())
+    // The values are marked in bitmaps while they are below markBits_: seen_ those taken
+    // here, marks_ the parts'.
+    bool marked_ = true;
+    uint64_t markBits_ = 0;
+    std::vector<uint64_t> seen_;
+    std::vector<const std::vector<uint64_t>*> marks_;
     LabelTable texts_;
     uint64_t nonIntegers_ = 0;  // texts that are not integers
     std::string firstNonInteger_;
@@ -454,7 +598,12 @@ private:
 class LinkListParser : public FormatParser {
 public:
     LinkListParser(const EdgeListOptions& options, uint64_t inputBytes)
-        : options_(options), inputBytes_(inputBytes), numbering_(options.ids, options.threads) {}
+        : options_(options),
+          inputBytes_(inputBytes),
+          markBits_(options.declaredNodes >= 0 ? 0 : std::max<uint64_t>(uint64_t{1} << 22, inputBytes / 8)),
+          numbering_(options.ids, options.threads) {
+        numbering_.setMarkBits(markBits_);
+    }
 
     void take(const char* p, const char* end) override {
         while (p < end && !fastReady()) takeLine(p, end);
@@ -473,10 +622,11 @@ public:
             out_.nodeCount = static_cast<int32_t>(options_.declaredNodes);
             out_.pairs = std::move(declaredPairs_);
         } else {
+            for (const FastPart& part : fast_) numbering_.addMarks(part.seenAll() ? &part.seen() : nullptr);
             numbering_.finish(out_);
         }
-        // Links all of the fast path and none a self-link: no pass to drop them.
-        if (fastLinks_ < out_.dataLines || fastSelfLinks_ > 0) out_.selfLinks = dropSelfLinks(out_.pairs);
+        // No pass to drop self-links when no link was one.
+        if (selfLinks_ > 0 || numbering_.mergedTexts()) out_.selfLinks = dropSelfLinks(out_.pairs);
         return std::move(out_);
     }
 
@@ -509,22 +659,23 @@ private:
         if (fast_.size() < parts) fast_.resize(parts);
         const char delimiter = splitter_.delimiter();
         const int64_t declared = options_.declaredNodes;
-        if (parts == 1) fast_[0].parse(p, end, delimiter, declared);
+        if (parts == 1) fast_[0].parse(p, end, delimiter, declared, markBits_);
         else
             runTasks(static_cast<int>(parts), threads, [&](int task, int) {
                 fast_[static_cast<size_t>(task)].parse(bounds_[static_cast<size_t>(task)],
-                                                       bounds_[static_cast<size_t>(task) + 1], delimiter, declared);
+                                                       bounds_[static_cast<size_t>(task) + 1], delimiter, declared,
+                                                       markBits_);
             });
         if (!reserved_) reserve(static_cast<uint64_t>(end - p), parts);
         for (size_t x = 0; x < parts; ++x) {
             const FastPart& part = fast_[x];
-            if (declared >= 0) declaredPairs_.insert(declaredPairs_.end(), part.pairs().begin(), part.pairs().end());
-            else numbering_.addValues(part.pairs());
+            if (declared >= 0) declaredPairs_.insert(declaredPairs_.end(), part.pairs(), part.pairs() + part.values());
+            else numbering_.addValues(part.pairs(), part.values(), part.largest());
             lineNumber_ += part.lines();
             out_.dataLines += part.links();
-            fastLinks_ += part.links();
-            fastSelfLinks_ += part.selfLinks();
+            selfLinks_ += part.selfLinks();
             if (part.stop() != bounds_[x + 1]) {
+                for (size_t y = x + 1; y < parts; ++y) fast_[y].dropMarks();
                 for (const char* q = part.stop(); q < end;) takeLine(q, end);
                 return;
             }
@@ -608,9 +759,11 @@ private:
         if (options_.declaredNodes >= 0) {
             declaredPairs_.push_back(declaredNode(f.first, line));
             declaredPairs_.push_back(declaredNode(f.second, line));
+            selfLinks_ += declaredPairs_[declaredPairs_.size() - 2] == declaredPairs_.back();
             return;
         }
         numbering_.addLink(f.first, f.second, line);
+        selfLinks_ += numbering_.lastIsSelfLink();
     }
 
     int32_t declaredNode(std::string_view name, uint64_t line) const {
@@ -634,8 +787,12 @@ private:
 
     EdgeListOptions options_;
     uint64_t inputBytes_;
+    // Names by value below this are marked in bitmaps as they are parsed (0: not marked),
+    // so that their numbering needs no pass of its own: at most an eighth of a bit per
+    // input byte, or 2^22.
+    uint64_t markBits_;
     bool reserved_ = false;
-    uint64_t fastLinks_ = 0, fastSelfLinks_ = 0;  // links the fast path took, and self-links among them
+    uint64_t selfLinks_ = 0;  // links of a name to itself (not counting texts merged by value)
     uint64_t lineNumber_ = 0;
     bool started_ = false;
     FieldSplitter splitter_{' '};

@@ -205,6 +205,51 @@ TEST(EdgeList, PartsOnThreadsReadAsOneThread) {
     }
 }
 
+// Integer names kept by value on every thread: ids with gaps (every third value, a few
+// far ones), lines the fast path leaves to the line-by-line rules (ten digits, a quoted
+// name) and self-links on both paths (two of them the only lines of their node) give the
+// nodes and links a sorted set of the ids gives, for every thread count and part size.
+TEST(EdgeList, PartsOnThreadsNumberIntegersByValue) {
+    for (const bool farId : {false, true}) {  // a nine-digit id far above the others, or none
+        std::string text;
+        std::vector<std::pair<int64_t, int64_t>> links;
+        std::vector<int64_t> ids;  // every name, a self-link's too: a node of the network
+        uint64_t selfLinks = 0;
+        const auto add = [&](int64_t a, int64_t b, const std::string& line) {
+            text += line;
+            if (a != b) links.push_back({a, b});
+            selfLinks += a == b;
+            ids.push_back(a);
+            ids.push_back(b);
+        };
+        for (int64_t i = 0; i < 90000; ++i) {
+            const int64_t a = 3 * i, b = 3 * ((i * 7919) % 90000);
+            add(a, b, std::to_string(a) + " " + std::to_string(b) + "\n");
+            if (i == 20000) add(1234567890, 6, "1234567890 6\n");
+            if (i == 40000) add(9, 9, "9 9\n");
+            if (i == 50000) add(12, 12, "\"12\" 12\n");
+            if (i == 70000) add(2000000000, 3, "2000000000\t3 0.5\n");
+            if (i == 80000 && farId) add(999999999, 3, "999999999 3\n");
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        ASSERT_EQ(selfLinks, 4u);
+        Seen expected{{}, {}, selfLinks};
+        for (int64_t id : ids) expected.names.push_back(std::to_string(id));
+        for (const auto& l : links) expected.links.push_back(std::to_string(l.first) + ">" + std::to_string(l.second));
+        for (const auto& [threads, partBytes] :
+             std::vector<std::pair<int, size_t>>{{1, size_t{1} << 30}, {3, 4096}, {4, 777}}) {
+            EdgeListOptions o;
+            o.threads = threads;
+            o.partBytes = partBytes;
+            const EdgeList e = parseEdgeList(text, o);
+            EXPECT_TRUE(seen(e) == expected) << threads << " threads, parts of " << partBytes << ", far id " << farId;
+            EXPECT_EQ(e.nodeCount, static_cast<int32_t>(ids.size()));
+            EXPECT_TRUE(e.notes.empty());
+        }
+    }
+}
+
 // Files as the reader gets them, plain and gzip: concatenated members, a byte-order mark
 // and CR LF inside a member read as in a plain file.
 TEST(EdgeList, FileFormsReadLikeText) {
