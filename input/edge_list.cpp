@@ -357,12 +357,19 @@ private:
 #define VELQUOR_READER_POPCOUNT __attribute__((target_clones("popcnt", "default")))
 #endif
 
-// Replaces each value v in from .. to by its rank among the values marked in `bits`: the
-// marked values below its word (before) and the marked bits below it in the word.
-VELQUOR_READER_POPCOUNT void rankByBits(int32_t* from, int32_t* to, const int32_t* before, const uint64_t* bits) {
+// A word of the bitmap of values present, with the count of those below it: one cache
+// line holds both.
+struct RankWord {
+    uint64_t bits;
+    int64_t before;
+};
+
+// Replaces each value v in from .. to by its rank among the values present in `words`:
+// those below its word and the bits below it in the word.
+VELQUOR_READER_POPCOUNT void rankByBits(int32_t* from, int32_t* to, const RankWord* words) {
     for (int32_t* v = from; v < to; ++v) {
-        const size_t w = static_cast<size_t>(*v) >> 6;
-        *v = before[w] + __builtin_popcountll(bits[w] & ((uint64_t{1} << (*v & 63)) - 1));
+        const RankWord& w = words[static_cast<size_t>(*v) >> 6];
+        *v = static_cast<int32_t>(w.before + __builtin_popcountll(w.bits & ((uint64_t{1} << (*v & 63)) - 1)));
     }
 }
 
@@ -522,35 +529,48 @@ private:
             std::vector<uint64_t>().swap(present[x]);
         }
         const std::vector<uint64_t>& bits = present[0];
+        const size_t wordSlices = words < (size_t{1} << 14) ? 1 : slices;
+        const auto wordsOf = [&](size_t x) { return std::make_pair(words * x / wordSlices, words * (x + 1) / wordSlices); };
+        std::vector<int64_t> ids;
         if (everyValueBelow(bits, largest)) {  // the values are 0 .. largest: each is its rank
-            std::vector<int64_t> ids(static_cast<size_t>(largest) + 1);
-            for (size_t v = 0; v < ids.size(); ++v) ids[v] = static_cast<int64_t>(v);
+            sizeLarge(ids, static_cast<size_t>(largest) + 1);
+            forSlices(wordSlices, threads, [&](size_t x) {
+                const size_t from = std::min(ids.size(), 64 * wordsOf(x).first), to = std::min(ids.size(), 64 * wordsOf(x).second);
+                for (size_t v = from; v < to; ++v) ids[v] = static_cast<int64_t>(v);
+            });
             return ids;
         }
-        std::vector<int32_t> before(words);  // present values below each word
+        std::vector<RankWord> rank(words);
         int64_t distinct = 0;
         for (size_t w = 0; w < words; ++w) {
-            before[w] = static_cast<int32_t>(std::min<int64_t>(distinct, INT32_MAX));
+            rank[w] = {bits[w], distinct};
             distinct += __builtin_popcountll(bits[w]);
         }
         if (distinct > kMaxReadNodes) throw ReadError("more than " + std::to_string(kMaxReadNodes) + " nodes", 0);
-        // The ids and the ranks on the threads, by ranges of words and of values: the
-        // rank of a value is the values distinct below its word and the bits below it in
-        // the word (a table of 4 bytes a word, not one a value, which stays in cache).
-        std::vector<int64_t> ids(static_cast<size_t>(distinct));
-        const size_t wordSlices = words < (size_t{1} << 14) ? 1 : slices;
+        std::vector<uint64_t>().swap(present[0]);
+        // The ids and the ranks on the threads, by ranges of words and of values: the rank
+        // of a value is the count of values below its word and of the bits below it in the
+        // word (16 bytes for 64 values, not a rank per value: it stays in cache).
+        sizeLarge(ids, static_cast<size_t>(distinct));
         forSlices(wordSlices, threads, [&](size_t x) {
-            const size_t from = words * x / wordSlices, to = words * (x + 1) / wordSlices;
-            int64_t* id = ids.data() + before[from];
+            const auto [from, to] = wordsOf(x);
+            int64_t* id = ids.data() + (from < words ? rank[from].before : distinct);
             for (size_t w = from; w < to; ++w)
-                for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+                for (uint64_t b = rank[w].bits; b != 0; b &= b - 1)
                     *id++ = static_cast<int64_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(b)));
         });
         forSlices(slices, threads, [&](size_t x) {
             const auto [from, to] = sliceOf(x);
-            rankByBits(from, to, before.data(), bits.data());
+            rankByBits(from, to, rank.data());
         });
         return ids;
+    }
+
+    // Sizes `ids` to n entries, in huge pages when they are many (the entries are zeroed
+    // before they are written: no faster way to size a vector).
+    static void sizeLarge(std::vector<int64_t>& ids, size_t n) {
+        reserveLarge(ids, n);
+        ids.resize(n);
     }
 
     // Whether every value 0 .. largest is present in `bits`.
@@ -600,7 +620,7 @@ public:
     LinkListParser(const EdgeListOptions& options, uint64_t inputBytes)
         : options_(options),
           inputBytes_(inputBytes),
-          markBits_(options.declaredNodes >= 0 ? 0 : std::max<uint64_t>(uint64_t{1} << 22, inputBytes / 8)),
+          markBits_(options.declaredNodes >= 0 ? 0 : kMarkBits),
           numbering_(options.ids, options.threads) {
         numbering_.setMarkBits(markBits_);
     }
@@ -788,8 +808,10 @@ private:
     EdgeListOptions options_;
     uint64_t inputBytes_;
     // Names by value below this are marked in bitmaps as they are parsed (0: not marked),
-    // so that their numbering needs no pass of its own: at most an eighth of a bit per
-    // input byte, or 2^22.
+    // so that their numbering needs no pass of its own. Only a bitmap that stays in a
+    // processor's own cache pays (256 KiB): past it, marking costs the parse more than the
+    // pass it saves.
+    static constexpr uint64_t kMarkBits = uint64_t{1} << 21;
     uint64_t markBits_;
     bool reserved_ = false;
     uint64_t selfLinks_ = 0;  // links of a name to itself (not counting texts merged by value)
