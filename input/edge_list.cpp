@@ -183,17 +183,11 @@ public:
     // (end, or the start of the first line it does not take). `declared`: the names must
     // be below it (-1: any). Throws std::bad_alloc.
     // `markBits`: the names are marked in seen() while they are below it (0: not marked).
-    void parse(const char* begin, const char* end, char delimiter, int64_t declared, uint64_t markBits) {
+    // `out` has room for two values a line (room()).
+    void parse(const char* begin, const char* end, char delimiter, int64_t declared, uint64_t markBits, int32_t* out) {
         if (markBits == 0) track_ = false;
         markBits_ = markBits;
-        // A line of two names holds at least three bytes and a line end (the last, three).
-        const size_t room = 2 * (static_cast<size_t>(end - begin) / 4 + 1);
-        if (room > capacity_) {
-            scratch_.reset();
-            scratch_.reset(new int32_t[room]);
-            capacity_ = room;
-        }
-        out_ = scratch_.get();
+        first_ = out_ = out;
         lines_ = selfLinks_ = 0;
         largest_ = -1;
         // A run that ends with a line feed needs no bound checks inside a line: every scan
@@ -203,8 +197,11 @@ public:
         else stop_ = bounded ? run<0, true>(begin, end, declared, delimiter) : run<0, false>(begin, end, declared, delimiter);
     }
 
-    const int32_t* pairs() const { return scratch_.get(); }
-    size_t values() const { return static_cast<size_t>(out_ - scratch_.get()); }
+    // The most values the lines of begin .. end can give: two a line.
+    static size_t room(const char* begin, const char* end) { return 2 * linesIn(begin, end); }
+
+    const int32_t* pairs() const { return first_; }
+    size_t values() const { return static_cast<size_t>(out_ - first_); }
     const char* stop() const { return stop_; }
     uint64_t lines() const { return lines_; }
     uint64_t links() const { return values() / 2; }
@@ -314,7 +311,7 @@ private:
         out_ = out;
         lines_ = lines;
         selfLinks_ = selfLinks;
-        if (out != scratch_.get()) largest_ = static_cast<int32_t>(largest);
+        if (out != first_) largest_ = static_cast<int32_t>(largest);
         return p;
     }
 
@@ -331,8 +328,7 @@ private:
         return true;
     }
 
-    std::unique_ptr<int32_t[]> scratch_;
-    size_t capacity_ = 0;
+    int32_t* first_ = nullptr;  // the part's place in the pair list
     int32_t* out_ = nullptr;
     const char* stop_ = nullptr;
     uint64_t lines_ = 0, selfLinks_ = 0;
@@ -406,11 +402,10 @@ public:
     bool byValue() const { return !textual_; }
     // Appends canonical integer names parsed elsewhere (while byValue()), the largest of
     // them `largest` (-1 when none).
-    void addValues(const int32_t* values, size_t count, int32_t largest) {
-        pairs_.insert(pairs_.end(), values, values + count);
-        largest_ = std::max(largest_, largest);
-    }
-    void reserve(size_t values) { reserveLarge(pairs_, values); }
+    // The list is written in place (while byValue()), and `largest` is the largest value
+    // added (-1 when none).
+    std::vector<int32_t>& values() { return pairs_; }
+    void addedValues(int32_t largest) { largest_ = std::max(largest_, largest); }
 
     // The names of a part parsed elsewhere, a bit each (which must outlive finish()), or
     // none: a part that could not mark them all.
@@ -679,41 +674,53 @@ private:
         if (fast_.size() < parts) fast_.resize(parts);
         const char delimiter = splitter_.delimiter();
         const int64_t declared = options_.declaredNodes;
-        if (parts == 1) fast_[0].parse(p, end, delimiter, declared, markBits_);
-        else
-            runTasks(static_cast<int>(parts), threads, [&](int task, int) {
-                fast_[static_cast<size_t>(task)].parse(bounds_[static_cast<size_t>(task)],
-                                                       bounds_[static_cast<size_t>(task) + 1], delimiter, declared,
-                                                       markBits_);
-            });
-        if (!reserved_) reserve(static_cast<uint64_t>(end - p), parts);
+        std::vector<int32_t>& list = declared >= 0 ? declaredPairs_ : numbering_.values();
+        // Each part is parsed straight into its place in the pair list, two values for each
+        // of its lines; the places are closed up after.
+        places_.assign(parts + 1, list.size());
+        forParts(parts, threads, [&](size_t x) { places_[x + 1] = FastPart::room(bounds_[x], bounds_[x + 1]); });
+        for (size_t x = 0; x < parts; ++x) places_[x + 1] += places_[x];
+        if (!reserved_) reserve(list, static_cast<uint64_t>(end - p), (places_[parts] - places_[0]) / 2);
+        if (places_[parts] > list.capacity()) reserveLarge(list, std::max(places_[parts], 2 * list.capacity()));
+        list.resize(places_[parts]);
+        int32_t* const at = list.data();
+        forParts(parts, threads, [&](size_t x) {
+            fast_[x].parse(bounds_[x], bounds_[x + 1], delimiter, declared, markBits_, at + places_[x]);
+        });
+        size_t filled = places_[0];
         for (size_t x = 0; x < parts; ++x) {
             const FastPart& part = fast_[x];
-            if (declared >= 0) declaredPairs_.insert(declaredPairs_.end(), part.pairs(), part.pairs() + part.values());
-            else numbering_.addValues(part.pairs(), part.values(), part.largest());
+            if (filled != places_[x]) std::memmove(at + filled, part.pairs(), part.values() * sizeof(int32_t));
+            filled += part.values();
+            if (declared < 0) numbering_.addedValues(part.largest());
             lineNumber_ += part.lines();
             out_.dataLines += part.links();
             selfLinks_ += part.selfLinks();
             if (part.stop() != bounds_[x + 1]) {
+                list.resize(filled);
                 for (size_t y = x + 1; y < parts; ++y) fast_[y].dropMarks();
                 for (const char* q = part.stop(); q < end;) takeLine(q, end);
                 return;
             }
         }
+        list.resize(filled);
     }
 
-    // The pair list reserved once, for the input's size at the bytes per link of the first
+    // body(x) for each part x, on the threads when there are several.
+    template <class Body>
+    static void forParts(size_t parts, int threads, Body&& body) {
+        if (parts == 1) return body(0);
+        runTasks(static_cast<int>(parts), threads, [&](int task, int) { body(static_cast<size_t>(task)); });
+    }
+
+    // The pair list reserved once, for the input's size at the bytes per line of the first
     // fast run (a tenth more): the list then grows in place instead of by copies. Pages
     // reserved and never written cost no memory.
-    void reserve(uint64_t runBytes, size_t parts) {
+    void reserve(std::vector<int32_t>& list, uint64_t runBytes, uint64_t lines) {
         reserved_ = true;
-        uint64_t links = 0;
-        for (size_t x = 0; x < parts; ++x) links += fast_[x].links();
-        if (inputBytes_ == 0 || links == 0 || runBytes == 0) return;
-        const double estimate = static_cast<double>(inputBytes_) / static_cast<double>(runBytes) * static_cast<double>(links) * 1.1 + 1024;
-        const size_t values = static_cast<size_t>(std::min(estimate, 2.0 * INT32_MAX)) * 2;
-        if (options_.declaredNodes >= 0) reserveLarge(declaredPairs_, values);
-        else numbering_.reserve(values);
+        if (inputBytes_ == 0 || lines == 0 || runBytes == 0) return;
+        const double estimate = static_cast<double>(inputBytes_) / static_cast<double>(runBytes) * static_cast<double>(lines) * 1.1 + 1024;
+        reserveLarge(list, list.size() + static_cast<size_t>(std::min(estimate, 2.0 * INT32_MAX)) * 2);
     }
 
     void addLine(std::string_view line) {
@@ -821,6 +828,7 @@ private:
     Pending pending_;
     std::vector<FastPart> fast_;
     std::vector<const char*> bounds_;
+    std::vector<size_t> places_;  // part x's values go to places_[x] .. places_[x + 1] - 1 of the list
     NodeNumbering numbering_;
     std::vector<int32_t> declaredPairs_;
     EdgeList out_;
