@@ -7,7 +7,8 @@
 # or velquor_bench power-law writes) into WORK_DIR as GML, Pajek, GraphML and Matrix
 # Market files and a gzip copy of the link list (awk and gzip; a file already there is
 # kept), then runs velquor_read_bench on all of them (read times alternating, medians of
-# 5), times gzip -dc of the gzip copy (the decompressor's own speed), and the peak memory (/usr/bin/time -v, maximum resident set) of whole velquor-profile
+# 5), times gzip -dc and igzip -dc of the gzip copy (the decompressors' own speed), and the
+# peak memory (/usr/bin/time -v, maximum resident set) of whole velquor-profile
 # runs on the link list and on the GraphML file, alternating, 3 each. BUILD_DIR (default
 # build-bench beside the sources) is configured with -DVELQUOR_BENCH=ON when needed.
 # Keep WORK_DIR outside the repository.
@@ -52,8 +53,11 @@ echo "## read times ($(git -C "$repo" rev-parse --short HEAD), load: $(uptime | 
 "$build/bench/velquor_read_bench" "$list" "$stem.txt.gz" "$stem.gml" "$stem.net" "$stem.graphml" "$stem.mtx"
 
 echo
-echo "## the decompressor alone: gzip -dc of the gzip copy, 5 runs (seconds)"
-for run in 1 2 3 4 5; do /usr/bin/time -f "%e" gzip -dc "$stem.txt.gz" 2>&1 >/dev/null; done | sort -n | sed -n 3p | sed 's/^/median /'
+echo "## the decompressors alone: gzip -dc and (when installed) ISA-L's igzip -dc of the gzip copy, 5 runs (median seconds)"
+for tool in gzip igzip; do
+  command -v "$tool" >/dev/null || continue
+  for run in 1 2 3 4 5; do /usr/bin/time -f "%e" "$tool" -dc "$stem.txt.gz" 2>&1 >/dev/null; done | sort -n | sed -n 3p | sed "s/^/$tool -dc: median /"
+done
 
 echo
 echo "## peak memory of whole velquor-profile runs (maximum resident set, KiB)"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "input/inflater.h"
 #include "input/network_file.h"
 #include "input/readers.h"
 #include "timing.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         for (size_t r = 1; r < rows.size(); ++r)
             rows[r].seconds.add(timeOnce([&] { velquor::readNetworkFile(rows[r].path, {}); }));
     }
+    std::printf("gzip input inflated by %s\n\n", velquor::Inflater::library());
     std::printf("| reader | file | MB | seconds, median (min-max) | MB/s | / profile reader on the link list |\n");
     std::printf("| --- | --- | --- | --- | --- | --- |\n");
     const double base = rows[1].seconds.median();

@@ -1,17 +1,18 @@
 // The block source (see block_source.h), on the system's file descriptors: one open, reads
 // until the buffer is full or the input ends, nothing read twice. gzip members are
-// inflated with zlib's inflate(), reset at each member's end, so that bytes after a member
+// inflated by the inflater (input/inflater.h), restarted at each member's end, so that bytes after a member
 // are seen: another member is read on, anything else is a fault that names its offset.
 #include "input/block_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
+
+#include "input/inflater.h"
 
 namespace velquor {
 
@@ -66,10 +67,6 @@ BlockSource::BlockSource(const BlockSourceOptions& options) : options_(options) 
 }
 
 BlockSource::~BlockSource() {
-    if (zip_ != nullptr) {
-        inflateEnd(zip_);
-        delete zip_;
-    }
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -126,17 +123,8 @@ OpenStatus BlockSource::start() {
         packed_.reset(new unsigned char[packedSize_]);
         if (buffer_.size() < options_.blockBytes) buffer_.resize(options_.blockBytes);
         std::memcpy(packed_.get(), head, 2);
-        zip_ = new z_stream{};
-        const int status = inflateInit2(zip_, 16 + MAX_WBITS);  // gzip members only
-        if (status != Z_OK) {
-            delete zip_;
-            zip_ = nullptr;
-            if (status == Z_MEM_ERROR) return OpenStatus::NoMemory;
-            fail(0, "cannot start the gzip reader");
-            return OpenStatus::Opened;
-        }
-        zip_->next_in = packed_.get();
-        zip_->avail_in = 2;
+        zip_ = std::make_unique<Inflater>();
+        zip_->setInput(packed_.get(), 2);
     } catch (const std::bad_alloc&) {
         return OpenStatus::NoMemory;
     }
@@ -170,60 +158,51 @@ size_t BlockSource::readFile(unsigned char* to, size_t room) {
 
 bool BlockSource::readCompressed() {
     if (fileEnded_) return false;
-    if (zip_->avail_in > 0) std::memmove(packed_.get(), zip_->next_in, zip_->avail_in);
-    zip_->next_in = packed_.get();
-    const size_t got = readFile(packed_.get() + zip_->avail_in, packedSize_ - zip_->avail_in);
+    const size_t kept = zip_->inputBytes();
+    if (kept > 0) std::memmove(packed_.get(), zip_->input(), kept);
+    zip_->setInput(packed_.get(), kept);
+    const size_t got = readFile(packed_.get() + kept, packedSize_ - kept);
     if (got == 0) {
         fileEnded_ = true;
         return false;
     }
-    zip_->avail_in += static_cast<uInt>(got);
+    zip_->setInput(packed_.get(), kept + got);
     return true;
 }
 
 size_t BlockSource::inflateInto(char* to, size_t room) {
     for (;;) {
         if (!inMember_) {  // a member ended: the input ends here or another member starts
-            while (zip_->avail_in < 2 && readCompressed()) {
+            while (zip_->inputBytes() < 2 && readCompressed()) {
             }
-            if (fault_ != ReadStatus::Done || zip_->avail_in == 0) return 0;
-            if (zip_->avail_in < 2 || !isGzipMagic(zip_->next_in)) {
-                fail(0, "data after the gzip stream at byte " + std::to_string(offset_ - zip_->avail_in) +
+            if (fault_ != ReadStatus::Done || zip_->inputBytes() == 0) return 0;
+            if (zip_->inputBytes() < 2 || !isGzipMagic(zip_->input())) {
+                fail(0, "data after the gzip stream at byte " + std::to_string(offset_ - zip_->inputBytes()) +
                             " of the file (not a gzip member)");
                 return 0;
             }
-            if (inflateReset(zip_) != Z_OK) {
+            if (!zip_->restart()) {
                 fail(0, "cannot restart the gzip reader");
                 return 0;
             }
             inMember_ = true;
         }
-        if (zip_->avail_in == 0 && !readCompressed()) {
+        if (zip_->inputBytes() == 0 && !readCompressed()) {
             fail(0, "truncated gzip stream (unexpected end of file)");
             return 0;
         }
-        zip_->next_out = reinterpret_cast<unsigned char*>(to);
-        zip_->avail_out = static_cast<uInt>(room < (size_t{1} << 30) ? room : (size_t{1} << 30));
-        const uInt before = zip_->avail_out;
-        const int status = inflate(zip_, Z_NO_FLUSH);
-        const size_t produced = before - zip_->avail_out;
-        switch (status) {
-        case Z_STREAM_END:
+        size_t produced = 0;
+        switch (zip_->inflate(to, room, produced)) {
+        case Inflater::Result::MemberEnd:
             inMember_ = false;
             break;
-        case Z_OK:
+        case Inflater::Result::Ok:
             break;
-        case Z_BUF_ERROR:  // no progress: more input is needed, read at the top of the loop
-            if (zip_->avail_in > 0) {
-                fail(0, "corrupt gzip stream: no progress");
-                return 0;
-            }
-            break;
-        case Z_MEM_ERROR:
+        case Inflater::Result::NoMemory:
             fail(ENOMEM, std::strerror(ENOMEM));
             return 0;
-        default:
-            fail(0, std::string("corrupt gzip stream: ") + (zip_->msg != nullptr ? zip_->msg : "unknown fault"));
+        case Inflater::Result::Corrupt:
+            fail(0, "corrupt gzip stream: " + zip_->fault());
             return 0;
         }
         if (produced > 0) return produced;

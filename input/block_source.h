@@ -38,9 +38,10 @@
 
 #include "core/huge_pages.h"
 
-struct z_stream_s;
 
 namespace velquor {
+
+class Inflater;
 
 // A byte buffer that reads fill: unlike a vector it is not zeroed first, and a large one
 // lies in huge pages (core/huge_pages.h), so that filling it takes few page faults.
@@ -154,7 +155,7 @@ private:
     std::string failure_;
 
     // gzip input
-    z_stream_s* zip_ = nullptr;  // null for plain input
+    std::unique_ptr<Inflater> zip_;  // null for plain input
     std::unique_ptr<unsigned char[]> packed_;
     size_t packedSize_ = 0;
     bool fileEnded_ = false;  // the file has no more bytes

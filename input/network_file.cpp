@@ -405,11 +405,13 @@ bool formatNamed(std::string_view name, InputFormat& format) {
 EdgeList readNetworkFile(const std::string& path, const EdgeListOptions& options) {
     BlockSourceOptions reading;
     const int threads = options.threads > 0 ? options.threads : availableProcessors();
-    // Blocks of 1 MiB per parse thread (at most 16 MiB; 4 MiB for gzip, whose runs are
-    // copied into two buffers): the link list's parts are parsed one per thread.
+    // Blocks of 1 MiB per parse thread (at most 16 MiB): the link list's parts are parsed
+    // one per thread. gzip input is inflated a block ahead of the parse, in blocks of 1 MiB:
+    // the parse of one block then keeps pace with the inflating of the next, and the
+    // blocks and their copies stay in cache (larger ones took half as long again).
     const bool gzipped = isGzip(rawHead(path));
     reading.blockBytes = std::min<size_t>(size_t{1} << 20, options.maxLineBytes) *
-                         static_cast<size_t>(std::min(threads, gzipped ? 4 : 16));
+                         static_cast<size_t>(gzipped ? 1 : std::min(threads, 16));
     // A small gzip file needs no whole block (the block source sizes plain files itself).
     struct stat info {};
     const uint64_t packed = path != "-" && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "fixtures.h"
 #include "input/edge_list.h"
 
@@ -250,6 +252,26 @@ TEST(EdgeList, PartsOnThreadsNumberIntegersByValue) {
     }
 }
 
+// The bytes with the one at `at` changed.
+std::string flipped(std::string bytes, size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+    return bytes;
+}
+
+// A gzip member of `text` whose header carries every optional field gzip writers put
+// there: extra data, a file name, a comment and the header's own check (FEXTRA, FNAME,
+// FCOMMENT, FHCRC).
+std::string gzippedWithHeaderFields(const std::string& text) {
+    const std::string plain = profiletest::gzipped(text);  // a 10-byte header without fields
+    std::string header = plain.substr(0, 10);
+    header[3] = '\x1e';
+    header += std::string("\x04\x00" "ab\x01\x02", 6) + std::string("net.txt\0", 8) + std::string("a comment\0", 10);
+    const uLong check = crc32(0, reinterpret_cast<const Bytef*>(header.data()), static_cast<uInt>(header.size()));
+    header += static_cast<char>(check & 0xff);
+    header += static_cast<char>((check >> 8) & 0xff);
+    return header + plain.substr(10);
+}
+
 // Files as the reader gets them, plain and gzip: concatenated members, a byte-order mark
 // and CR LF inside a member read as in a plain file.
 TEST(EdgeList, FileFormsReadLikeText) {
@@ -269,6 +291,8 @@ TEST(EdgeList, FileFormsReadLikeText) {
                                                           gzipped(text.substr(15))},
         {"an empty member between", gzipped(text.substr(0, 13)) + gzipped("") + gzipped(text.substr(13))},
         {"an empty member at the end", gzipped(text) + gzipped("")},
+        {"a header with every optional field", gzippedWithHeaderFields(text)},
+        {"members with header fields", gzippedWithHeaderFields(text.substr(0, 13)) + gzippedWithHeaderFields(text.substr(13))},
     };
     profiletest::TempDir dir;
     for (const Case& c : cases) {
@@ -298,6 +322,8 @@ TEST(EdgeList, FileFaultsNameTheirPlace) {
          "at byte " + std::to_string(2 * member.size()) + " of"},
         {"a truncated second member", member + member.substr(0, member.size() - 4), 0, "truncated gzip stream"},
         {"a corrupt member", member.substr(0, 10) + std::string(12, '\xff'), 0, "corrupt gzip stream"},
+        {"a wrong checksum", flipped(member, member.size() - 8), 0, "corrupt gzip stream"},
+        {"a wrong size", flipped(member, member.size() - 1), 0, "corrupt gzip stream"},
         {"NUL in a plain file", std::string("1 2\n2 3\n3 \0\n4 5\n", 16), 3, "NUL byte"},
         {"NUL in a gzip file", gzipped(std::string("1 2\n2 3\n3 \0\n4 5\n", 16)), 3, "NUL byte"},
         {"NUL on a last line without a feed", std::string("1 2\n\0", 5), 2, "NUL byte"},
