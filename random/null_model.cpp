@@ -7,7 +7,9 @@
 // network has fewer than 65,535 active nodes, else 64-bit words; the narrow form halves the
 // memory the random accesses of the trials touch. Its node numbers are the compact nodes
 // relabelled by decreasing number of neighbours; its set of pairs is a bit set when that is
-// small (kBitmapBytes), else a hash set. Every form makes the same trials: a move's fate
+// small (kBitmapBytes), else a hash set. The pairs a trial will look up are fetched a few
+// trials ahead (prefetchPairs), which halves the time of the trials where the set lies
+// beyond the processor's caches. Every form makes the same trials: a move's fate
 // depends only on which of its nodes are equal and which of its pairs are linked, neither of
 // which a relabelling or the set's form changes, and the arrays keep the order of the links.
 // The model holds the real links and the set of their pairs once, in the form its chains use,
@@ -34,12 +36,18 @@ constexpr uint32_t kSwitch = 0, kRotate = 1, kMutual = 2;
 // above kLinkAhead).
 constexpr uint64_t kLinkAhead = 16, kPairAhead = 6, kRing = 32;
 constexpr int32_t kNarrowNodes = 65535;
-// The largest bit set of the linked pairs that a narrow chain takes in place of the hash set
-// when the bits take more room than the set: a lookup in it is one load and no probe run, and
-// while the bits stay within the processor's larger caches that beats the smaller set (on
-// wiki-vote, 3.2 MB of bits against a 2 MB set, the trials take a third less time; at 12 MB
-// against 4 MB they take half as long again).
-constexpr uint64_t kBitmapBytes = uint64_t{4} << 20;
+// A narrow chain keeps its linked pairs as one bit a pair where the bits take no more room
+// than the hash set, and also where they take at most kBitmapBytes and kBitmapRatio times the
+// set's room: a lookup in the bits is one load and no probe run, and while they stay within
+// the processor's larger caches that beats the smaller set. Measured with velquor_null_bench
+// speed (processor time per network, one thread): wiki-vote 3.2 MB of bits against a 2 MB
+// set 82 against 123 ms, p2p-gnutella08 2.5 MB against 0.5 MB 11 against 17 ms, random
+// networks of 9,000 nodes and 60,000 links (5 MB against 1 MB) 33 against 65 ms and of 13,856
+// nodes and 200,000 links (12 MB against 4 MB) 150 against 236 ms; at 24 MB against 8 MB the
+// two were even, and cit-hepth (48 MB against 4 MB) and p2p-gnutella24 (42 MB against 1 MB)
+// are faster with the set.
+constexpr uint64_t kBitmapBytes = uint64_t{16} << 20;
+constexpr uint64_t kBitmapRatio = 8;
 
 // One switch trial: its move and the links it picked, drawn before the trial is made so that
 // the memory it will touch can be fetched ahead (the draws never depend on the network, so
@@ -121,7 +129,8 @@ NullModel::NullModel(const Network& real) : real_(real) {
     }
     collectLinks(real, 16, narrowOneWay_, narrowMutual_, label);
     const uint64_t pairs = narrowOneWay_.size() + narrowMutual_.size();
-    bitmap_ = PairBitmap::bytesFor(a) <= std::max(kBitmapBytes, NarrowPairSet::bytesFor(pairs));
+    const uint64_t bits = PairBitmap::bytesFor(a), set = NarrowPairSet::bytesFor(pairs);
+    bitmap_ = bits <= set || (bits <= kBitmapBytes && bits <= kBitmapRatio * set);
     if (bitmap_) {
         linkedBits_.reset(a);
         fillSet(narrowOneWay_, narrowMutual_, linkedBits_);
@@ -154,6 +163,14 @@ public:
 
 namespace {
 
+// Makes `to` a copy of `from`, in huge pages where it is large (the trials read and write it
+// at random).
+template <class T>
+void copyLarge(const std::vector<T>& from, std::vector<T>& to) {
+    reserveLarge(to, from.size());
+    to.assign(from.begin(), from.end());
+}
+
 // Word: uint32_t (two 16-bit nodes) or uint64_t (two 32-bit nodes); Set: a pair set of
 // pair_set.h.
 template <class Word, class Set>
@@ -168,9 +185,9 @@ public:
         : realOneWay_(oneWay), realMutual_(mutual), realLinked_(linked), nodeOf_(nodeOf) {}
 
     uint64_t run(Rng& rng, uint64_t trials, const std::atomic<bool>* cancel) override {
-        oneWay_ = realOneWay_;
-        mutual_ = realMutual_;
-        linked_ = realLinked_;
+        copyLarge(realOneWay_, oneWay_);
+        copyLarge(realMutual_, mutual_);
+        linked_.copyOf(realLinked_);
         if (oneWay_.empty() && mutual_.empty()) return 0;
         // Trial t + kLinkAhead is drawn and its links fetched, trial t + kPairAhead has the
         // pairs it will look up fetched, and trial t is made.
@@ -209,9 +226,9 @@ private:
     Trial drawAndFetch(Rng& rng) const {
         const Trial t = draw(rng, oneWay_.size(), mutual_.size());
         const std::vector<Word>& links = t.move == kMutual ? mutual_ : oneWay_;
-        __builtin_prefetch(&links[t.i]);
-        __builtin_prefetch(&links[t.j]);
-        if (t.move == kRotate) __builtin_prefetch(&links[t.k]);
+        prefetchLine(&links[t.i]);
+        prefetchLine(&links[t.j]);
+        if (t.move == kRotate) prefetchLine(&links[t.k]);
         return t;
     }
 

@@ -19,7 +19,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/huge_pages.h"
+
 namespace velquor {
+
+// Asks the processor to fetch the cache line of `p` (a hint, never a fault). An asm statement
+// on x86 and ARM, which the compiler keeps: a function whose only effect is a
+// __builtin_prefetch counts as having none, and calls of it are dropped.
+inline void prefetchLine(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#elif defined(__aarch64__)
+    asm volatile("prfm pldl1keep, %0" : : "Q"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p);
+#endif
+}
 
 template <class K>
 class BasicPairSet {
@@ -32,12 +47,22 @@ public:
         return u < v ? static_cast<Key>(Key{u} << kHalf | v) : static_cast<Key>(Key{v} << kHalf | u);
     }
 
-    // Empties the set and sizes it for up to `capacity` keys. Throws std::bad_alloc.
+    // Empties the set and sizes it for up to `capacity` keys, in huge pages where the table is
+    // large. Throws std::bad_alloc.
     void reset(size_t capacity) {
         const int bits = bitsFor(capacity);
         shift_ = 64 - bits;
         mask_ = (size_t{1} << bits) - 1;
+        reserveLarge(slots_, mask_ + 1);
         slots_.assign(mask_ + 1, kEmpty);
+    }
+    // Makes this set a copy of `other`, in huge pages where its table is large (the trials
+    // touch it at random). Throws std::bad_alloc.
+    void copyOf(const BasicPairSet& other) {
+        reserveLarge(slots_, other.slots_.size());
+        slots_.assign(other.slots_.begin(), other.slots_.end());
+        mask_ = other.mask_;
+        shift_ = other.shift_;
     }
     // The bytes of the table of a set sized for `capacity` keys.
     static uint64_t bytesFor(size_t capacity) { return (uint64_t{1} << bitsFor(capacity)) * sizeof(Key); }
@@ -50,7 +75,7 @@ public:
     }
 
     // Asks the processor to fetch the slot where a search for `k` starts (a hint only).
-    void prefetch(Key k) const { __builtin_prefetch(&slots_[home(k)]); }
+    void prefetch(Key k) const { prefetchLine(&slots_[home(k)]); }
 
     // Adds a key the set does not hold (the caller knows it is absent).
     void insert(Key k) {
@@ -94,10 +119,18 @@ class PairBitmap {
 public:
     using Key = uint64_t;
 
-    // Empties the set, for pairs of nodes below `nodes`. Throws std::bad_alloc.
+    // Empties the set, for pairs of nodes below `nodes`, in huge pages where it is large.
+    // Throws std::bad_alloc.
     void reset(uint32_t nodes) {
         n_ = nodes;
+        reserveLarge(words_, wordsFor(nodes));
         words_.assign(wordsFor(nodes), 0);
+    }
+    // Makes this set a copy of `other`, in huge pages where it is large. Throws std::bad_alloc.
+    void copyOf(const PairBitmap& other) {
+        reserveLarge(words_, other.words_.size());
+        words_.assign(other.words_.begin(), other.words_.end());
+        n_ = other.n_;
     }
     // The bytes of the bits of the pairs of `nodes` nodes.
     static uint64_t bytesFor(uint32_t nodes) { return wordsFor(nodes) * 8; }
@@ -111,7 +144,7 @@ public:
     bool contains(Key k) const { return (words_[k >> 6] >> (k & 63) & 1) != 0; }
     // Asks for the word of `k`; any key, even one of a node and itself, is a harmless hint.
     void prefetch(Key k) const {
-        if ((k >> 6) < words_.size()) __builtin_prefetch(words_.data() + (k >> 6));
+        if ((k >> 6) < words_.size()) prefetchLine(words_.data() + (k >> 6));
     }
     void insert(Key k) { words_[k >> 6] |= uint64_t{1} << (k & 63); }
     void erase(Key k) { words_[k >> 6] &= ~(uint64_t{1} << (k & 63)); }
