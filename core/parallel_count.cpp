@@ -53,20 +53,20 @@ std::vector<uint32_t> splitByWork(const std::vector<uint64_t>& work, int ranges)
     return bounds;
 }
 
-std::vector<uint64_t> rangeWork(const Network& net) {
+std::vector<uint64_t> rangeWork(const Network& net, int threads) {
     if (net.orientedStart.empty()) return firstNodeWork(net);
     const uint32_t a = static_cast<uint32_t>(net.activeCount());
     std::vector<uint64_t> work(a, 0);
-    {
-        // Degree order (ranges of ranks): the closed triples from rank u cost a scan of each
-        // oriented neighbour's list.
-        // Each pair reads its higher node's bounds, all over the table: they are fetched
-        // a few pairs ahead, as the listing does.
-        const uint64_t* start = net.orientedStart.data();
-        const uint32_t* list = net.oriented.data();
-        const uint64_t end = start[a];
-        for (uint32_t u = 0; u < a; ++u) {
-            uint64_t cost = 1 + (start[u + 1] - start[u]);
+    // Degree order (ranges of ranks): the closed triples from rank u cost a scan of each
+    // oriented neighbour's list, and each pair a wait for the start and bounds of that list,
+    // which lie all over the table (kPairWork). The pass reads every pair's bounds: on a
+    // large network it runs on threads over slices of about equal pairs.
+    const uint64_t* start = net.orientedStart.data();
+    const uint32_t* list = net.oriented.data();
+    const uint64_t end = start[a];
+    auto weigh = [&](uint32_t lo, uint32_t hi) {
+        for (uint32_t u = lo; u < hi; ++u) {
+            uint64_t cost = 1 + (start[u + 1] - start[u]) * (1 + kPairWork);
             for (uint64_t x = start[u]; x < start[u + 1]; ++x) {
                 if (x + 16 < end) __builtin_prefetch(start + (list[x + 16] >> 2));
                 const uint32_t v = list[x] >> 2;
@@ -74,7 +74,21 @@ std::vector<uint64_t> rangeWork(const Network& net) {
             }
             work[u] = cost;
         }
+    };
+    if (threads <= 0) threads = availableProcessors();
+    const int slices = static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(threads), end >> 20)));
+    if (slices == 1) {
+        weigh(0, a);
+        return work;
     }
+    std::vector<uint32_t> bounds(static_cast<size_t>(slices) + 1, a);
+    bounds[0] = 0;
+    for (int r = 1; r < slices; ++r)
+        bounds[static_cast<size_t>(r)] = static_cast<uint32_t>(
+            std::lower_bound(start, start + a, end / static_cast<uint64_t>(slices) * static_cast<uint64_t>(r)) - start);
+    runTasks(slices, slices, [&](int task, int) {
+        weigh(bounds[static_cast<size_t>(task)], bounds[static_cast<size_t>(task) + 1]);
+    });
     return work;
 }
 
@@ -154,7 +168,7 @@ int countThreads(uint64_t work, int ranks, int threads) {
 
 CodeCounts countCodesShare(const Network& net, const RankShare& share) {
     checkShare(share);
-    const std::vector<uint64_t> work = rangeWork(net);
+    const std::vector<uint64_t> work = rangeWork(net, share.threads);
     uint64_t total = net.entries.size();  // the linear parts: a pass over every list
     for (uint64_t w : work) total += w;
     const int threads = countThreads(total, share.ranks, share.threads);

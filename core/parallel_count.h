@@ -37,8 +37,12 @@ std::vector<uint64_t> firstNodeWork(const Network& net);
 std::vector<uint32_t> splitByWork(const std::vector<uint64_t>& work, int ranges);
 
 // The predicted work of each node of that listing (by rank or by first compact node):
-// the cost model the plan balances.
-std::vector<uint64_t> rangeWork(const Network& net);
+// the cost model the plan balances. In degree order a node's work is its pairs' list
+// lengths and kPairWork a pair: the wait for the start of the pair's list, which measures
+// as a few dozen list entries. Counted on up to `threads` threads (0: all processors) on a
+// large network; the same for any thread count. Throws std::bad_alloc.
+constexpr uint64_t kPairWork = 32;
+std::vector<uint64_t> rangeWork(const Network& net, int threads = 1);
 
 // Bounds 0 = b[0] <= ... <= b[slices] = active count of slices holding about equal
 // numbers of neighbour-list entries: the plan of the parts whose work is one pass over
@@ -60,8 +64,9 @@ struct RankShare {
 void checkShare(const RankShare& share);
 
 // Predicted work (rangeWork's units and one a list entry) below which a thread costs more
-// to start and join than it takes off a count: about half a millisecond of counting.
-constexpr uint64_t kCountWorkPerThread = uint64_t{1} << 18;
+// to wake, or the first time to start, and join than it takes off a count: about two
+// milliseconds of counting.
+constexpr uint64_t kCountWorkPerThread = uint64_t{1} << 21;
 
 // The threads a share of `work` (the whole network's predicted work, split over `ranks`)
 // is counted on: `threads` (0: all processors), fewer where a thread would get less than
