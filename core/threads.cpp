@@ -186,6 +186,7 @@ void runTasks(int tasks, int threads, const std::function<void(int task, int wor
                     }
                 } catch (const std::system_error&) {
                     // Fewer threads than asked for: the ones that exist take all the tasks.
+                } catch (const std::bad_alloc&) {
                 }
                 p.changed.wait(hold, [&] { return p.started == p.helpers; });
             }
