@@ -23,7 +23,11 @@ bool roomForThread();
 // threads become free. The calling thread is worker 0; a thread that cannot be created
 // (or for which the address space has no room left to start it) leaves its tasks to the
 // others, so the work is always done. The first exception a task throws stops the handing
-// out of tasks and is rethrown here once every thread has ended.
+// out of tasks and is rethrown here once every task has ended. The helper threads are
+// started at the first call that needs them and then kept, waiting, for the later calls
+// (a thread's start can cost milliseconds); a call made while another holds them (from a
+// task, or from another thread), or asking for more than twice the processors, starts
+// threads of its own and joins them.
 void runTasks(int tasks, int threads, const std::function<void(int task, int worker)>& body);
 
 }  // namespace velquor
