@@ -5,7 +5,11 @@
 // log line and the exit status. Each run logs at most one line.
 #include "app/run.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -14,6 +18,7 @@
 #include "app/census_readers.h"
 #include "app/diagnostics.h"
 #include "app/parallel_census.h"
+#include "core/threads.h"
 
 namespace velquor {
 
@@ -67,22 +72,47 @@ int endEarly(const Velquor3& counter, const std::string& path, ReadOutcome read)
     return kFailure;
 }
 
+// The processors -par takes. A thread for which no processor is free waits for one as it
+// starts (a parallel pass starts its threads one after another, and a run makes a few dozen
+// of them), and the pass waits for its last thread: on a busy machine those waits cost more
+// than the threads save unless the run is long. So a file below kBusyParallelBytes (about
+// 6 million links; a pipe too) takes only the processors that no other task is running on
+// as the run starts (the machine's runnable tasks in /proc/loadavg, this one not counted),
+// at least one; a larger file takes all. The counts are the same for any thread count.
+constexpr uint64_t kBusyParallelBytes = uint64_t{64} << 20;
+
+int parallelThreads(const std::string& path) {
+    const int processors = availableProcessors();
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) >= kBusyParallelBytes)
+        return processors;
+    std::FILE* load = std::fopen("/proc/loadavg", "r");
+    if (load == nullptr) return processors;
+    double minute = 0, five = 0, fifteen = 0;
+    int running = 0, tasks = 0;
+    const int fields = std::fscanf(load, "%lf %lf %lf %d/%d", &minute, &five, &fifteen, &running, &tasks);
+    std::fclose(load);
+    if (fields != 5 || running < 1) return processors;
+    return std::clamp(processors - (running - 1), 1, processors);
+}
+
 // Reads, counts and writes the result. Throws std::bad_alloc.
 int countFile(const Arguments& args) {
     auto counter = std::make_unique<Velquor3>();
     // The count reads the link table alone, so no dense matrix is built. -par parses,
-    // builds and counts on every processor where the work pays for them: a parse thread
-    // takes at least a megabyte, and the build and the count size their threads by their
-    // own work, so a small network is read and counted on one thread.
+    // builds and counts on its processors (parallelThreads) where the work pays for them:
+    // a parse thread takes at least a megabyte, and the build and the count size their
+    // threads by their own work, so a small network is read and counted on one thread.
     ReadOptions reading;
     reading.denseLimit = 0;
-    reading.threads = args.parallelMode ? 0 : 1;
+    reading.threads = args.parallelMode ? parallelThreads(args.path) : 1;
     reading.partBytes = size_t{1} << 20;
     const ReadOutcome read =
         args.matrixMode ? readMatrix(*counter, args.path, reading) : readLinkList(*counter, args.path, reading);
     if (read != ReadOutcome::Filled) return endEarly(*counter, args.path, read);
     if (args.parallelMode)
-        countParallel(*counter);
+        countParallel(*counter, reading.threads);
     else
         counter->countAll();
     const WriteOutcome written = replaceResultFile(*counter, args.path);
