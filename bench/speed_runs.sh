@@ -2,7 +2,7 @@
 # Whole runs of two builds side by side on one link list: velquor, velquor -par and
 # velquor-profile (census only, all processors) of the OLD and the NEW build, taking turns,
 # RUNS rounds (default 5). Prints each command's median wall time [min-max] and largest peak
-# resident memory (/usr/bin/time), the per-round ratios OLD / NEW (medians), and the
+# resident memory (bench/peers/timed_run.c), the per-round ratios OLD / NEW (medians), and the
 # machine's load before and after. Every run's result must be the same as the first run of
 # its command (velquor's result file; velquor-profile's output file).
 #
@@ -26,21 +26,22 @@ ln -s "$file" "$work/net.txt"
 
 profileOf() { [ -x "$1/profile/velquor-profile" ] && echo "$1/profile/velquor-profile" || echo "$1/velquor-profile"; }
 
-# One run: "ms kib"; its result file is copied to $work/last.
+# One run: "ms kib", timed by bench/peers/timed_run.c (fork to exit, no shell or time
+# process counted); its result file is copied to $work/last.
+timer=$work/timed_run
+cc -O2 "$(dirname "$0")/peers/timed_run.c" -o "$timer" || exit 2
 once() {
-  local build=$1 command=$2 start end
+  local build=$1 command=$2
   rm -f "$work/net_MAT.txt" "$work/census.tsv"
-  start=$(date +%s%N)
   case "$command" in
-    seq) (cd "$work" && /usr/bin/time -o "$work/t" -f "%M" "$build/velquor" net.txt >/dev/null 2>&1) ;;
-    par) (cd "$work" && /usr/bin/time -o "$work/t" -f "%M" "$build/velquor" net.txt -par >/dev/null 2>&1) ;;
-    profile) (cd "$work" && /usr/bin/time -o "$work/t" -f "%M" "$(profileOf "$build")" -q -o census.tsv net.txt >/dev/null 2>&1) ;;
+    seq) (cd "$work" && "$timer" "$build/velquor" net.txt 2> "$work/t" >/dev/null) ;;
+    par) (cd "$work" && "$timer" "$build/velquor" net.txt -par 2> "$work/t" >/dev/null) ;;
+    profile) (cd "$work" && "$timer" "$(profileOf "$build")" -q -o census.tsv net.txt 2> "$work/t" >/dev/null) ;;
   esac
   local rc=$?
-  end=$(date +%s%N)
   [ "$rc" -eq 0 ] || { echo "*** $build $command failed (status $rc)" >&2; status=2; }
   case "$command" in profile) cp "$work/census.tsv" "$work/last" 2>/dev/null ;; *) cp "$work/net_MAT.txt" "$work/last" 2>/dev/null ;; esac
-  echo "$(( (end - start) / 1000000 )) $(tail -n 1 "$work/t")"
+  tail -n 1 "$work/t" | awk '{printf "%.1f %d\n", $1, $2}'
 }
 
 median() { sort -g | awk '{v[NR]=$1} END {printf "%s [%s-%s]", v[int((NR+1)/2)], v[1], v[NR]}'; }
