@@ -56,4 +56,14 @@ void operator delete(void* p) noexcept {
 }
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+// The non-throwing form too (std::stable_sort's buffer, for one): a sanitizer's runtime
+// replaces it with its own, whose blocks the delete above would hand to free().
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    void* p = std::malloc(size > 0 ? size : 1);
+    if (p != nullptr) noteAllocated(p);
+    return p;
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 #endif
