@@ -72,13 +72,13 @@ int endEarly(const Velquor3& counter, const std::string& path, ReadOutcome read)
     return kFailure;
 }
 
-// The processors -par takes. A thread for which no processor is free waits for one as it
-// starts (a parallel pass starts its threads one after another, and a run makes a few dozen
-// of them), and the pass waits for its last thread: on a busy machine those waits cost more
-// than the threads save unless the run is long. So a file below kBusyParallelBytes (about
-// 6 million links; a pipe too) takes only the processors that no other task is running on
-// as the run starts (the machine's runnable tasks in /proc/loadavg, this one not counted),
-// at least one; a larger file takes all. The counts are the same for any thread count.
+// The processors -par takes. A thread for which no processor is free waits for one in
+// every parallel pass (a run has a few dozen), and each pass waits for its last thread: on
+// a busy machine those waits cost more than the threads save unless the run is long. So a
+// file below kBusyParallelBytes (about 6 million links; a pipe too) takes only the
+// processors that no other task is running on as the run starts (the machine's runnable
+// tasks in /proc/loadavg, this one not counted), at least one; a larger file takes all.
+// The counts are the same for any thread count.
 constexpr uint64_t kBusyParallelBytes = uint64_t{64} << 20;
 
 int parallelThreads(const std::string& path) {
