@@ -2,10 +2,15 @@
 // partition, the parallel plan and count, and the census object's refusals.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "app/parallel_census.h"
@@ -14,6 +19,17 @@
 #include "core/parallel_count.h"
 #include "core/threads.h"
 #include "test_networks.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define VELQUOR_TEST_THREAD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELQUOR_TEST_THREAD_SANITIZED 1
+#endif
+#endif
+#ifndef VELQUOR_TEST_THREAD_SANITIZED
+#define VELQUOR_TEST_THREAD_SANITIZED 0
+#endif
 
 namespace velquor {
 namespace {
@@ -109,6 +125,47 @@ TEST(Core, CountThreadsFollowTheWork) {
     for (const Case& c : cases)
         EXPECT_EQ(countThreads(c.work, c.ranks, c.threads), c.expected)
             << c.work << " work, " << c.ranks << " ranks, " << c.threads << " threads";
+}
+
+// runTasks runs every task exactly once, each on a worker 0 .. threads-1, however it is
+// reached: called again and again (its helpers kept between calls), from inside a task and
+// from two threads at once (while its helpers are busy), after a task threw (which it
+// rethrows), and in a child of fork (which has none of the parent's threads).
+TEST(Core, RunTasksRunsEveryTaskOnceOnEveryPath) {
+    auto runOnce = [](int tasks, int threads) {
+        std::vector<std::atomic<int>> ran(static_cast<size_t>(tasks));
+        std::atomic<bool> workerInRange{true};
+        runTasks(tasks, threads, [&](int task, int worker) {
+            ran[static_cast<size_t>(task)].fetch_add(1);
+            if (worker < 0 || worker >= std::max(1, threads)) workerInRange = false;
+        });
+        bool once = workerInRange;
+        for (const std::atomic<int>& r : ran) once = once && r.load() == 1;
+        return once;
+    };
+    for (int round = 0; round < 3; ++round)
+        for (int threads : {1, 2, 3, 8})
+            for (int tasks : {1, 2, 5, 64}) EXPECT_TRUE(runOnce(tasks, threads)) << tasks << " tasks, " << threads;
+    std::atomic<int> innerOk{0};
+    runTasks(6, 3, [&](int, int) { innerOk += runOnce(10, 3) ? 1 : 0; });
+    EXPECT_EQ(innerOk.load(), 6) << "from inside a task";
+    bool first = false, second = false;
+    std::thread other([&] { for (int r = 0; r < 20; ++r) second = runOnce(40, 4); });
+    for (int r = 0; r < 20; ++r) first = runOnce(40, 4);
+    other.join();
+    EXPECT_TRUE(first && second) << "from two threads at once";
+    EXPECT_THROW(runTasks(30, 4, [](int task, int) { if (task == 7) throw std::runtime_error("task 7"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(runOnce(30, 4)) << "after a task threw";
+#if !VELQUOR_TEST_THREAD_SANITIZED
+    // (The thread sanitizer does not support threads started in a child of fork.)
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(runOnce(40, 4) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "in a child of fork";
+#endif
 }
 
 // The table built on several threads is the one built on one, on a network large enough
