@@ -32,9 +32,10 @@
 // must be an integer below N.
 //
 // Memory and speed. The links are held once, as 32-bit pairs: integer names are kept as
-// their values while they fit and numbered in place at the end; labels by a table of
-// texts. Lines of two canonical integer names below 10^9 are parsed on all threads, each
-// block of whole lines cut into one part per thread and the parts appended in file order;
+// their values while they fit and numbered in place at the end (a rank from a bitmap of
+// the values present); labels by a table of texts. Lines of two canonical integer names
+// below 10^9 are parsed on all threads, each block of whole lines cut into one part per
+// thread and each part parsed straight into its place in the pair list, in file order;
 // the first line of a part that needs more (a label, a quote, a fault) goes on with the
 // line-by-line rules from there, so the network, its notes and every error are the same
 // for any thread count.
