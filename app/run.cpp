@@ -111,7 +111,8 @@ int countFile(const Arguments& args) {
     const ReadOutcome read =
         args.matrixMode ? readMatrix(*counter, args.path, reading) : readLinkList(*counter, args.path, reading);
     if (read != ReadOutcome::Filled) return endEarly(*counter, args.path, read);
-    if (args.parallelMode)
+    // With one processor to take, -par counts as the sequential run does (no work plan).
+    if (args.parallelMode && reading.threads > 1)
         countParallel(*counter, reading.threads);
     else
         counter->countAll();

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "huge_pages.h"
 
@@ -39,6 +40,8 @@ const bool kRunAllocationSet = (velquor::setRunAllocation(), true);
 // instead of faulting and zeroing new ones. A block is reused for any request it holds (the
 // pages beyond the request given back), and a large request releases the blocks it does not
 // take, so that kept blocks add to what the run holds only until the next large request.
+// Only the thread that started the program keeps and reuses blocks, so that which
+// requests reach the C library does not depend on how threads interleave.
 constexpr int kKept = 2;
 struct KeptBlock {
     void* block = nullptr;
@@ -46,6 +49,7 @@ struct KeptBlock {
 };
 std::mutex keptLock;
 KeptBlock kept[kKept];
+const std::thread::id kMainThread = std::this_thread::get_id();
 
 void releaseKept() {
     for (KeptBlock& k : kept) {
@@ -55,6 +59,7 @@ void releaseKept() {
 }
 
 void* reuseKept(size_t room) {
+    if (std::this_thread::get_id() != kMainThread) return nullptr;
     const std::lock_guard<std::mutex> hold(keptLock);
     KeptBlock* best = nullptr;
     for (KeptBlock& k : kept)
@@ -76,6 +81,7 @@ void* reuseKept(size_t room) {
 // other block.
 bool keep(void* block) {
     if (block == nullptr || reinterpret_cast<uintptr_t>(block) % kHuge != 0) return false;
+    if (std::this_thread::get_id() != kMainThread) return false;
     const size_t room = malloc_usable_size(block) / kHuge * kHuge;
     if (room < kLargeBlock) return false;
     const std::lock_guard<std::mutex> hold(keptLock);
