@@ -114,9 +114,18 @@ std::string directoryOf(const std::string& path) {
 // descriptor, or -1 with errno set. Throws std::bad_alloc before any file exists.
 int createTemp(const std::string& target, std::string& temp) {
     const std::string directory = directoryOf(target);
-    const std::string stem = directory + kTempPrefix + std::to_string(::getpid()) + "-";
+    // Room for any pid and attempt number is taken before they are appended, so that a run
+    // allocates the same blocks whatever the length of its pid.
+    std::string stem = directory + kTempPrefix;
+    stem.reserve(stem.size() + 32);
+    stem += std::to_string(::getpid());
+    stem += "-";
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        temp = stem + std::to_string(attempt) + ".tmp";
+        temp.clear();
+        temp.reserve(stem.size() + 32);
+        temp += stem;
+        temp += std::to_string(attempt);
+        temp += ".tmp";
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: left by a killed run of the same id
     }

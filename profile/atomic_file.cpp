@@ -317,8 +317,12 @@ std::ostream& OutputSet::stream(size_t index) {
         struct stat info;
         if (stat(o.resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             throw WriteError(fault(o.path, "cannot write", EISDIR));
-        const std::string pattern = joined(directoryOf(o.resolved), temporaryPrefix(o.resolved)) +
-                                    std::to_string(getpid()) + "-XXXXXX";
+        // Room for any pid is taken before it is appended, so that a run allocates the same
+        // blocks whatever the length of its pid.
+        std::string pattern = joined(directoryOf(o.resolved), temporaryPrefix(o.resolved));
+        pattern.reserve(pattern.size() + 32);
+        pattern += std::to_string(getpid());
+        pattern += "-XXXXXX";
         const int slot = takeSlot();
         if (slot < 0 || pattern.size() >= PATH_MAX) throw WriteError(fault(o.path, "cannot create a file", ENAMETOOLONG));
         std::memcpy(slotPath[slot], pattern.c_str(), pattern.size() + 1);
