@@ -72,14 +72,6 @@ Inflater::Inflater() : state_(new State) { begin(state_->stream); }
 
 Inflater::~Inflater() = default;
 
-const unsigned char* Inflater::input() const { return state_->stream.next_in; }
-size_t Inflater::inputBytes() const { return state_->stream.avail_in; }
-
-void Inflater::setInput(const unsigned char* bytes, size_t n) {
-    state_->stream.next_in = const_cast<unsigned char*>(bytes);
-    state_->stream.avail_in = static_cast<uint32_t>(n);
-}
-
 Inflater::Result Inflater::inflate(char* to, size_t room, size_t& produced) {
     inflate_state& s = state_->stream;
     produced = 0;
@@ -153,14 +145,6 @@ Inflater::Inflater() : state_(new State) {
 
 Inflater::~Inflater() { inflateEnd(&state_->stream); }
 
-const unsigned char* Inflater::input() const { return state_->stream.next_in; }
-size_t Inflater::inputBytes() const { return state_->stream.avail_in; }
-
-void Inflater::setInput(const unsigned char* bytes, size_t n) {
-    state_->stream.next_in = const_cast<unsigned char*>(bytes);
-    state_->stream.avail_in = static_cast<uInt>(n);
-}
-
 Inflater::Result Inflater::inflate(char* to, size_t room, size_t& produced) {
     z_stream& z = state_->stream;
     z.next_out = reinterpret_cast<unsigned char*>(to);
@@ -187,5 +171,14 @@ bool Inflater::restart() { return inflateReset(&state_->stream) == Z_OK; }
 const char* Inflater::library() { return "zlib"; }
 
 #endif
+
+// Both libraries' streams name their input next_in and avail_in.
+const unsigned char* Inflater::input() const { return state_->stream.next_in; }
+size_t Inflater::inputBytes() const { return state_->stream.avail_in; }
+
+void Inflater::setInput(const unsigned char* bytes, size_t n) {
+    state_->stream.next_in = const_cast<unsigned char*>(bytes);
+    state_->stream.avail_in = static_cast<decltype(state_->stream.avail_in)>(n);
+}
 
 }  // namespace velquor
