@@ -88,8 +88,10 @@ void radixSort(std::vector<Key>& keys, uint64_t largest, int threads = 1) {
 
 // The passes of the build run on threads over slices of the pairs or ranges of the nodes.
 // A pass is worth a thread for each kPassWork units of its work (pairs or list entries);
-// below that it stays on the calling thread, whose start costs nothing.
-constexpr uint64_t kPassWork = uint64_t{1} << 18;
+// below that it stays on the calling thread, whose start costs nothing. (cit-hepth, 352,807
+// links, whole -par runs on 8 processors: 2^17 took 2 ms less to read and build than 2^18;
+// 2^16 and 2^15 were no faster there and slower on wiki-vote's 103,689 links.)
+constexpr uint64_t kPassWork = uint64_t{1} << 17;
 
 int passThreads(int threads, uint64_t work) {
     return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(threads), work / kPassWork)));
@@ -176,7 +178,7 @@ void renumber(int32_t n, std::vector<int32_t>& pairs, std::vector<int32_t>& ids,
         return;
     }
     ids = pairs;
-    radixSort(ids, static_cast<uint64_t>(n));
+    radixSort(ids, static_cast<uint64_t>(n), t);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     ids.shrink_to_fit();
     int shift = 0;

@@ -59,8 +59,8 @@ std::vector<uint64_t> rangeWork(const Network& net, int threads) {
     std::vector<uint64_t> work(a, 0);
     // Degree order (ranges of ranks): the closed triples from rank u cost a scan of each
     // oriented neighbour's list, and each pair a wait for the start and bounds of that list,
-    // which lie all over the table (kPairWork). The pass reads every pair's bounds: on a
-    // large network it runs on threads over slices of about equal pairs.
+    // which lie all over the table (kPairWork). The pass reads every pair's bounds: it runs
+    // on threads over slices of about equal pairs, 2^16 pairs or more a slice.
     const uint64_t* start = net.orientedStart.data();
     const uint32_t* list = net.oriented.data();
     const uint64_t end = start[a];
@@ -76,7 +76,7 @@ std::vector<uint64_t> rangeWork(const Network& net, int threads) {
         }
     };
     if (threads <= 0) threads = availableProcessors();
-    const int slices = static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(threads), end >> 20)));
+    const int slices = static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(threads), end >> 16)));
     if (slices == 1) {
         weigh(0, a);
         return work;
