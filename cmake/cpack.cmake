@@ -4,8 +4,10 @@
 # module is built, its component as a second package, python3-velquor (the packages
 # velquor and _nx_velquor with their metadata, for the Python version it was built
 # for). Their dependencies are those dpkg-shlibdeps finds for the installed programs: the
-# C++ runtime, zlib (velquor-profile), and Open MPI in an MPI build; python3-velquor's
-# also the interpreter of its minor version.
+# C library and the shared libraries velquor-profile links (expat, ISA-L or zlib,
+# GMP), and Open MPI in an MPI build (velquor itself is static where the build could link it
+# so, and both commands carry their own C++ runtime); python3-velquor's also the
+# interpreter of its minor version.
 set(CPACK_PACKAGE_NAME velquor)
 set(CPACK_PACKAGE_VERSION ${VELQUOR_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Velquor developers")
