@@ -6,7 +6,8 @@
 # Without arguments: every link list of ../shared/data and the generated power-law networks
 # of 10^5, 10^6 and 10^7 links and the 2,000-node random network with link probability 0.3.
 # Runs take turns (velquor, velquor -par, igraph), RUNS of each (default 5), and the table
-# gives medians [min-max] in ms, the per-run ratios, and the largest peak resident memory
+# gives medians [min-max] in ms, the per-run ratios (igraph's run against the sequential and
+# the -par run of its round, and sequential against -par), and the largest peak resident memory
 # of the velquor runs against the bound 20 B a link + 32 B an active node + 12 MiB. Every
 # run is timed by one small peer (bench/peers/timed_run.c: fork to exit, on the monotonic
 # clock), so no shell, date or time process is counted in a velquor or an igraph run. Every
@@ -65,15 +66,15 @@ classesOf() { cut -f2 "$1" | tr '\n' ' '; }
 # igraph's 16 counts in velquor's class order (classes 1..13 are igraph's entries 4 6 8 5 9 13 7 11 10 14 12 15 16).
 igraphClasses() { "$igraph" "$1" | awk '{c[NR]=$1} END {split("4 6 8 5 9 13 7 11 10 14 12 15 16", o, " "); for (x = 1; x <= 13; ++x) printf "%s ", c[o[x]]}'; }
 
-echo "| network | links / active nodes | velquor | velquor -par | igraph | igraph / velquor | velquor / -par | peak MiB (bound) |"
-echo "| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |"
+echo "| network | links / active nodes | velquor | velquor -par | igraph | igraph / velquor | igraph / -par | velquor / -par | peak MiB (bound) |"
+echo "| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
 for f in "${files[@]}"; do
   name=$(basename "$f" .txt)
   dir=$work/whole/$name
   mkdir -p "$dir"
   ln -sf "$(readlink -f "$f")" "$dir/net.txt"
   read -r links active < <("$build/bench/velquor_core_bench" --stats "$f")
-  : > "$dir/seq"; : > "$dir/par"; : > "$dir/ig"; : > "$dir/ratio"; : > "$dir/parratio"; peak=0
+  : > "$dir/seq"; : > "$dir/par"; : > "$dir/ig"; : > "$dir/ratio"; : > "$dir/igpar"; : > "$dir/parratio"; peak=0
   for ((r = 0; r < runs; ++r)); do
     read -r ms kib < <(cd "$dir" && timed "$velquor" net.txt); echo "$ms" >> "$dir/seq"
     [ "$kib" -gt "$peak" ] && peak=$kib
@@ -85,19 +86,21 @@ for f in "${files[@]}"; do
     if [ -n "$igraph" ]; then
       read -r ims _ < <(timed "$igraph" "$f"); echo "$ims" >> "$dir/ig"
       awk -v a="$ims" -v b="$ms" 'BEGIN {printf "%.1f\n", a / (b > 0 ? b : 1)}' >> "$dir/ratio"
+      awk -v a="$ims" -v b="$pms" 'BEGIN {printf "%.1f\n", a / (b > 0 ? b : 1)}' >> "$dir/igpar"
     fi
   done
   if [ -n "$igraph" ] && [ "$(igraphClasses "$f")" != "$(classesOf "$dir/seq_MAT.txt")" ]; then
     failed "$name: velquor and igraph counts differ"
   fi
   bound=$(( (20 * links + 32 * active) / 1024 + 12 * 1024 ))
-  igcol="-"; ratiocol="-"
+  igcol="-"; ratiocol="-"; igparcol="-"
   if [ -n "$igraph" ]; then
     igcol=$(stats < "$dir/ig")
     ratiocol=$(sort -g "$dir/ratio" | awk '{v[NR]=$1} END {printf "%s [%s-%s]", v[int((NR+1)/2)], v[1], v[NR]}')
+    igparcol=$(sort -g "$dir/igpar" | awk '{v[NR]=$1} END {printf "%s [%s-%s]", v[int((NR+1)/2)], v[1], v[NR]}')
   fi
   parcol=$(sort -g "$dir/parratio" | awk '{v[NR]=$1} END {printf "%s [%s-%s]", v[int((NR+1)/2)], v[1], v[NR]}')
-  echo "| $name | $links / $active | $(stats < "$dir/seq") | $(stats < "$dir/par") | $igcol | $ratiocol | $parcol | $((peak / 1024)) ($((bound / 1024))) |"
+  echo "| $name | $links / $active | $(stats < "$dir/seq") | $(stats < "$dir/par") | $igcol | $ratiocol | $igparcol | $parcol | $((peak / 1024)) ($((bound / 1024))) |"
   [ "$peak" -le "$bound" ] || note "$name: peak memory above the bound"
 done
 exit "$status"
