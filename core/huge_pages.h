@@ -64,4 +64,13 @@ void reserveLarge(std::vector<T>& buffer, size_t count, size_t from = kHugeFrom)
     adviseHugePages(buffer.data(), buffer.capacity() * sizeof(T));
 }
 
+// Makes `to` a copy of `from`, in room that reserveLarge gives it (huge pages where the room
+// is `fromBytes` bytes or more; the room `to` already has is kept where it is enough). Throws
+// std::bad_alloc.
+template <class T>
+void copyLarge(const std::vector<T>& from, std::vector<T>& to, size_t fromBytes = kHugeFrom) {
+    reserveLarge(to, from.size(), fromBytes);
+    to.assign(from.begin(), from.end());
+}
+
 }  // namespace velquor

@@ -410,8 +410,8 @@ void transposeLists(const uint64_t* place, uint32_t a, const uint32_t* raw, uint
 // out by the counts, each link scattered straight into its two nodes' places (32-bit
 // entries; no key of every link, no second buffer of them), then each node's list sorted
 // (on one thread and up to kTransposeEntries by transposing the raw lists once, otherwise
-// by sorting each list in its place; lists are short, so they sort in cache) and merged in its place, and the merged
-// lists moved together. The scatter and the merge run on `threads` threads over node
+// by sorting each list in its place; lists are short, so they sort in cache) and merged
+// in its place, and the merged lists moved together. The scatter and the merge run on `threads` threads over node
 // ranges, and only the raw order within a node's place depends on them, which the sort
 // takes away, so the table is the same for any thread count. The pairs are given back
 // before the transposed lists or the degree order are made; the peak is two lists' worth

@@ -1,7 +1,8 @@
 // The block source (see block_source.h), on the system's file descriptors: one open, reads
 // until the buffer is full or the input ends, nothing read twice. gzip members are
-// inflated by the inflater (input/inflater.h), restarted at each member's end, so that bytes after a member
-// are seen: another member is read on, anything else is a fault that names its offset.
+// inflated by the inflater (input/inflater.h), restarted at each member's end, so that
+// bytes after a member are seen: another member is read on, anything else is a fault that
+// names its offset.
 #include "input/block_source.h"
 
 #include <fcntl.h>

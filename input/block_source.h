@@ -38,7 +38,6 @@
 
 #include "core/huge_pages.h"
 
-
 namespace velquor {
 
 class Inflater;

@@ -163,14 +163,6 @@ public:
 
 namespace {
 
-// Makes `to` a copy of `from`, in huge pages where it is large (the trials read and write it
-// at random).
-template <class T>
-void copyLarge(const std::vector<T>& from, std::vector<T>& to) {
-    reserveLarge(to, from.size());
-    to.assign(from.begin(), from.end());
-}
-
 // Word: uint32_t (two 16-bit nodes) or uint64_t (two 32-bit nodes); Set: a pair set of
 // pair_set.h.
 template <class Word, class Set>
@@ -361,12 +353,8 @@ void Randomiser::fillTable(LinkTable& table) {
     const Network& real = model_.real();
     const size_t a = static_cast<size_t>(real.activeCount());
     table.nodeCount = real.nodeCount;
-    if (table.nodeIds != real.nodeIds) {
-        reserveLarge(table.nodeIds, a);
-        table.nodeIds = real.nodeIds;
-    }
-    reserveLarge(table.start, a + 1);
-    table.start = real.start;
+    if (table.nodeIds != real.nodeIds) copyLarge(real.nodeIds, table.nodeIds);
+    copyLarge(real.start, table.start);
     reserveLarge(table.entries, real.entries.size());
     table.entries.resize(real.entries.size());
     reserveLarge(table.lowerCount, a);

@@ -59,8 +59,7 @@ public:
     // Makes this set a copy of `other`, in huge pages where its table is large (the trials
     // touch it at random). Throws std::bad_alloc.
     void copyOf(const BasicPairSet& other) {
-        reserveLarge(slots_, other.slots_.size());
-        slots_.assign(other.slots_.begin(), other.slots_.end());
+        copyLarge(other.slots_, slots_);
         mask_ = other.mask_;
         shift_ = other.shift_;
     }
@@ -128,8 +127,7 @@ public:
     }
     // Makes this set a copy of `other`, in huge pages where it is large. Throws std::bad_alloc.
     void copyOf(const PairBitmap& other) {
-        reserveLarge(words_, other.words_.size());
-        words_.assign(other.words_.begin(), other.words_.end());
+        copyLarge(other.words_, words_);
         n_ = other.n_;
     }
     // The bytes of the bits of the pairs of `nodes` nodes.
